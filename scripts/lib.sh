@@ -1,0 +1,44 @@
+# Shared by scripts/run and scripts/test: sourced, not run.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+
+say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
+
+# ensure_packages GROUP...: installs the Debian packages of those groups in
+# scripts/packages.txt that are missing, through apt-get as root or sudo
+# otherwise; prints the exact command when neither is possible.
+ensure_packages() {
+    local groups=" $* " missing=() group pkg
+    while read -r group pkg; do
+        [[ -z "$group" || "$group" == \#* ]] && continue
+        [[ "$groups" == *" $group "* ]] || continue
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$pkg")
+    done < "$ROOT/scripts/packages.txt"
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+
+    say "installing missing packages: ${missing[*]}"
+    local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+    if [[ $(id -u) -eq 0 ]]; then
+        "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+    elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+        sudo "${apt[@]}" update -qq && sudo "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+    else
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# build_preset NAME [TARGET...]: configures (once) and builds a CMake preset.
+build_preset() {
+    local preset=$1; shift
+    cmake --preset "$preset" >/dev/null
+    if [[ $# -gt 0 ]]; then
+        cmake --build --preset "$preset" --target "$@"
+    else
+        cmake --build --preset "$preset"
+    fi
+}

@@ -1,0 +1,59 @@
+// Application state and the per-frame cycle.
+//
+// The types here are plain values shared by the safe core and the window: the
+// core maps its outcomes onto OpenError, the frame cycle stores them as Status.
+// Nothing in this header needs the GUI toolkit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace orva {
+
+// Why an open did not produce the working configuration.
+enum class OpenError {
+    KeyDidNotFit,  // the authentication tag did not verify
+    NotFound,      // reading the vault file failed
+    Damaged,       // the vault file cannot hold salt and nonce (or is absurdly large)
+};
+
+enum class Language { Ukrainian, English };
+
+// Status records outcomes, never messages: the status area words it in the
+// language that is current when it is drawn.
+struct Idle {};
+struct Opened {
+    std::string text;
+};
+struct Refused {};
+struct OpenFailed {
+    OpenError error;  // NotFound or Damaged; KeyDidNotFit always becomes Refused
+};
+struct Created {
+    std::uint64_t bytes;
+};
+struct NeedNewCode {};
+struct CreateFailed {};
+
+using Status = std::variant<Idle, Opened, Refused, OpenFailed, Created, NeedNewCode, CreateFailed>;
+
+// The whole application state. Nothing else survives from one frame to the next
+// except what the toolkit remembers (keyboard focus, open collapsible sections).
+struct SafeApp {
+    std::string code;
+    std::string new_code;
+    Status status = Idle{};
+    Language language = Language::Ukrainian;
+};
+
+// The open request: runs open_safe with `code` and maps its outcome to a Status.
+Status open_request(const std::string& code);
+// The create request: NeedNewCode for an empty code, otherwise create_safe.
+Status create_request(const std::string& new_code);
+
+// One frame: draws the whole window from `app` into the current ImGui frame
+// (between ImGui::NewFrame and ImGui::Render).
+void update(SafeApp& app);
+
+}  // namespace orva
