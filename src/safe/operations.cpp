@@ -1,0 +1,80 @@
+#include "safe/operations.hpp"
+
+#include <algorithm>
+
+#include "safe/utf8.hpp"
+
+namespace orva {
+namespace {
+
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+OpenResult open_bytes_with_key(std::span<const std::uint8_t> file, const Key& key) {
+    if (file.size() <= HEADER_LEN || file.size() > MAX_VAULT_BYTES) {
+        return OpenError::Damaged;
+    }
+    Nonce nonce;
+    std::copy_n(file.begin() + SALT_LEN, NONCE_LEN, nonce.begin());
+    std::optional<Bytes> plain = unseal(key, nonce, file.subspan(HEADER_LEN));
+    if (!plain) {
+        return OpenError::KeyDidNotFit;
+    }
+    return to_text_lossy(*plain);
+}
+
+OpenResult open_safe_at(const std::filesystem::path& vault, std::string_view code, Key& key) {
+    KeyWipe wipe(key);
+    crypto_init();  // the primitives used here need no random source
+    ReadResult read = read_vault_at(vault);
+    if (auto* failure = std::get_if<ReadFailure>(&read)) {
+        return *failure == ReadFailure::TooLarge ? OpenError::Damaged : OpenError::NotFound;
+    }
+    const Bytes& file = std::get<Bytes>(read);
+    if (file.size() <= HEADER_LEN) {
+        return OpenError::Damaged;  // no salt to derive with
+    }
+    derive_key(code, std::span<const std::uint8_t, SALT_LEN>(file.data(), SALT_LEN), key);
+    return open_bytes_with_key(file, key);
+}
+
+std::optional<std::uint64_t> create_safe_at(const std::filesystem::path& vault,
+                                            std::string_view new_code, Key& key) {
+    KeyWipe wipe(key);
+    if (!crypto_init()) {
+        return std::nullopt;  // no random source for salt and nonce
+    }
+    Salt salt;
+    Nonce nonce;
+    random_fill(salt);  // salt first, then nonce
+    random_fill(nonce);
+    derive_key(new_code, salt, key);
+    std::optional<Bytes> sealed = seal(key, nonce, as_bytes(WORKING_CONFIG));
+    if (!sealed) {
+        return std::nullopt;
+    }
+    Bytes file;
+    file.reserve(HEADER_LEN + sealed->size());
+    file.insert(file.end(), salt.begin(), salt.end());
+    file.insert(file.end(), nonce.begin(), nonce.end());
+    file.insert(file.end(), sealed->begin(), sealed->end());
+    if (!write_vault_at(vault, file)) {
+        return std::nullopt;
+    }
+    return file.size();
+}
+
+OpenResult open_safe(std::string_view code) {
+    Key key{};
+    return open_safe_at(vault_path(), code, key);
+}
+
+std::optional<std::uint64_t> create_safe(std::string_view new_code) {
+    Key key{};
+    return create_safe_at(vault_path(), new_code, key);
+}
+
+}  // namespace orva

@@ -1,0 +1,95 @@
+// Helpers shared by the unit tests: temporary directories, files, hex.
+#pragma once
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "safe/operations.hpp"
+
+namespace orva::test {
+
+// A fresh directory, removed with everything in it at the end of the scope.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orva-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const char* name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+inline Bytes from_hex(std::string_view hex) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return out;
+}
+
+template <std::size_t N>
+std::array<std::uint8_t, N> array_from_hex(std::string_view hex) {
+    Bytes bytes = from_hex(hex);
+    std::array<std::uint8_t, N> out{};
+    std::copy_n(bytes.begin(), std::min(N, bytes.size()), out.begin());
+    return out;
+}
+
+inline void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::optional<Bytes> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return Bytes{std::istreambuf_iterator<char>(in), {}};
+}
+
+// A vault sealing `plaintext` under `code`, as a create would lay it out.
+inline Bytes make_vault(std::string_view code, const Salt& salt, const Nonce& nonce,
+                        std::span<const std::uint8_t> plaintext) {
+    Key key{};
+    KeyWipe wipe(key);
+    derive_key(code, salt, key);
+    Bytes vault(salt.begin(), salt.end());
+    vault.insert(vault.end(), nonce.begin(), nonce.end());
+    Bytes sealed = seal(key, nonce, plaintext).value();
+    vault.insert(vault.end(), sealed.begin(), sealed.end());
+    return vault;
+}
+
+inline bool all_zero(const Key& key) {
+    return std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace orva::test
