@@ -12,6 +12,7 @@
 #include "app.hpp"
 #include "fonts.hpp"
 #include "palette.hpp"
+#include "safe/vault_file.hpp"
 #include "style.hpp"
 
 namespace {
@@ -123,9 +124,11 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     orva::SafeApp app = orva::create_app(pixels_per_point / framebuffer_ratio);
 
     int frames_left = FRAMES_AFTER_EVENT;
+    bool drawn_present = orva::vault_exists();
     while (!glfwWindowShouldClose(window)) {
         const unsigned seen = g_events;
-        if (frames_left > 0) {
+        const bool settling = frames_left > 0;
+        if (settling) {
             glfwPollEvents();
             --frames_left;
         } else {
@@ -134,6 +137,13 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
         if (g_events != seen) {
             frames_left = FRAMES_AFTER_EVENT;
         }
+        // Woken by the time-out alone, only the vault indicator can have
+        // changed: an unchanged window is not drawn again.
+        const bool present = orva::vault_exists();
+        if (!settling && g_events == seen && present == drawn_present) {
+            continue;
+        }
+        drawn_present = present;
         draw_frame(window, app);
     }
 
