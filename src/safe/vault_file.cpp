@@ -1,6 +1,7 @@
 #include "safe/vault_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <system_error>
@@ -71,12 +73,21 @@ std::filesystem::path write_target(const std::filesystem::path& path) {
     return path;
 }
 
+// Temporary files are named ".vault.bin.tmp-<pid>-<counter>-<time>" beside
+// the target; the pid tells whose they are.
+std::string temp_name_prefix(const std::filesystem::path& target) {
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".tmp-";
+    return prefix;
+}
+
 // Creates a new, unique file beside `target`. O_EXCL with mode 0666 gives the
 // permissions a plain create would give (the umask and any default ACL apply).
 int create_temp_beside(const std::filesystem::path& target, std::string& temp_path) {
     std::filesystem::path dir = target.parent_path();
-    std::string prefix = (dir.empty() ? std::string() : dir.string() + "/") + "." +
-                         target.filename().string() + ".tmp-";
+    std::string prefix =
+        (dir.empty() ? std::string() : dir.string() + "/") + temp_name_prefix(target);
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         struct timespec now {};
@@ -92,6 +103,31 @@ int create_temp_beside(const std::filesystem::path& target, std::string& temp_pa
         }
     }
     return -1;
+}
+
+// Removes the temporary files that writers killed mid-write left beside
+// `target`: those whose process no longer exists. A process killed between
+// creating its temporary file and renaming it cannot clean up; without this,
+// every such crash would leave one more file behind.
+void remove_orphaned_temps(const std::filesystem::path& target) {
+    const std::string prefix = temp_name_prefix(target);
+    const std::filesystem::path dir = target.parent_path();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '-' || pid == ::getpid()) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlink(it->path().c_str());
+        }
+    }
 }
 
 // Makes a completed rename durable. Best effort: once the rename has happened
@@ -172,6 +208,7 @@ ReadResult read_vault() {
 
 bool write_vault_at(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     const std::filesystem::path target = write_target(path);
+    remove_orphaned_temps(target);
     std::string temp;
     Fd fd(create_temp_beside(target, temp));
     if (fd.get() < 0) {

@@ -1,0 +1,66 @@
+// The frame: one panel over the whole window, its sections in a fixed order.
+#include <imgui.h>
+
+#include "layout.hpp"
+#include "palette.hpp"
+#include "probe.hpp"
+#include "safe/vault_file.hpp"
+#include "style.hpp"
+#include "texts.hpp"
+#include "ui/sections.hpp"
+
+namespace orva {
+
+void update(SafeApp& app) {
+    // Chosen before anything is drawn: a toggle clicked below shows next frame.
+    const Texts& texts = texts_for(app.language);
+
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(18.0f), pt(18.0f)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, PANEL_FILL);
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGui::Begin("##panel", nullptr, flags);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    show_panel(texts, app);
+    ImGui::End();
+}
+
+void show_panel(const Texts& texts, SafeApp& app) {
+    show_header(texts, app.language);
+    space(2.0f);
+    label("subtitle", texts.subtitle, TEXT_DIM, 14.0f);
+    space(8.0f);
+
+    const bool vault_present = vault_exists();
+    card_frame(CARD_FILL, CARD_STROKE, [&] { show_vault_indicator(texts, vault_present); });
+    probe_item("card_vault");
+    space(10.0f);
+
+    bool open_requested = false;
+    card_frame(CARD_FILL, CARD_STROKE, [&] { show_open_section(texts, app.code, open_requested); });
+    probe_item("card_open");
+    if (open_requested) {
+        app.status = open_request(app.code);
+    }
+    space(10.0f);
+
+    card_frame(CARD_FILL, CARD_STROKE,
+               [&] { show_create_section(texts, app.new_code, app.status); });
+    probe_item("card_create");
+    space(12.0f);
+
+    show_status(texts, app.status);
+    space(10.0f);
+
+    card_frame(CARD_FILL, CARD_STROKE, [&] { show_how_it_works(texts); });
+    probe_item("card_how");
+}
+
+}  // namespace orva

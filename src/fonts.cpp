@@ -1,0 +1,345 @@
+// Font selection through fontconfig and one ImFont per (face, size).
+//
+// Dear ImGui 1.86 rasterises every font into the atlas at a fixed pixel size,
+// so each size the window draws is its own ImFont. A face is resolved once: a
+// primary file chosen for the text's letters, plus fallback files merged into
+// every size for the code points the primary file lacks (typically the marks).
+#include "fonts.hpp"
+
+#include <fontconfig/fontconfig.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "texts.hpp"
+
+namespace orva {
+namespace {
+
+// Marks drawn before texts; they are not in the text table.
+constexpr ImWchar MARKS[] = {0x2139 /* ℹ */, 0x25CF /* ● */, 0x2714 /* ✔ */, 0x2718 /* ✘ */};
+
+// What every font rasterises: Basic Latin, Latin-1, Cyrillic, General
+// Punctuation, the marks and the replacement character that stands for bytes
+// that were not UTF-8. Far smaller than all of Unicode, so the atlas stays small.
+constexpr ImWchar GLYPH_RANGES[] = {
+    0x0020, 0x007E, 0x00A0, 0x00FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x2139, 0x2139,
+    0x25CF, 0x25CF, 0x2714, 0x2714, 0x2718, 0x2718, 0xFFFD, 0xFFFD, 0,
+};
+
+constexpr float PROPORTIONAL_SIZES[] = {BODY_SIZE, HEADING_SIZE, 17.0f,     16.0f,
+                                        14.0f,     13.0f,        SMALL_SIZE};
+constexpr float MONOSPACE_SIZES[] = {MONO_SIZE};
+
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+struct Fallback {
+    FontFile file;
+    std::vector<ImWchar> code_points;
+};
+
+struct FacePlan {
+    FontFile primary;
+    std::vector<Fallback> fallbacks;
+};
+
+struct LoadedFont {
+    Face face;
+    float points;
+    ImFont* font;
+};
+
+std::vector<LoadedFont> loaded_fonts;
+ImFont* default_font = nullptr;
+
+void add_code_points(std::string_view text, std::vector<ImWchar>& out) {
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (at < end) {
+        unsigned int c = 0;
+        const int length = ImTextCharFromUtf8(&c, at, end);
+        if (length <= 0)
+            break;
+        at += length;
+        if (c > 0x7F)
+            out.push_back(static_cast<ImWchar>(c));
+    }
+}
+
+// The code points of every text of both languages, outside ASCII.
+std::vector<ImWchar> text_code_points() {
+    static_assert(sizeof(Texts) == 27 * sizeof(std::string_view), "every role is listed below");
+    std::vector<ImWchar> points;
+    for (Language language : {Language::Ukrainian, Language::English}) {
+        const Texts& t = texts_for(language);
+        for (std::string_view text : {t.title,
+                                      t.subtitle,
+                                      t.vault_label,
+                                      t.vault_found,
+                                      t.vault_missing,
+                                      t.open_heading,
+                                      t.open_hint,
+                                      t.code_hint,
+                                      t.open_button,
+                                      t.open_tooltip,
+                                      t.create_heading,
+                                      t.create_note,
+                                      t.new_code_hint,
+                                      t.create_button,
+                                      t.idle_hint,
+                                      t.opened_title,
+                                      t.opened_note,
+                                      t.refused_title,
+                                      t.refused_cancelled,
+                                      t.refused_no_check,
+                                      t.need_new_code,
+                                      t.created_message,
+                                      t.not_found_message,
+                                      t.damaged_message,
+                                      t.create_failed_message,
+                                      t.how_heading,
+                                      t.how_body}) {
+            add_code_points(text, points);
+        }
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+const std::vector<ImWchar>& required_points() {
+    static const std::vector<ImWchar> points = [] {
+        std::vector<ImWchar> all = text_code_points();
+        all.insert(all.end(), std::begin(MARKS), std::end(MARKS));
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }();
+    return points;
+}
+
+struct CharSet {
+    FcCharSet* set = FcCharSetCreate();
+    CharSet() = default;
+    CharSet(const CharSet&) = delete;
+    CharSet& operator=(const CharSet&) = delete;
+    ~CharSet() { FcCharSetDestroy(set); }
+    void add(FcChar32 c) { FcCharSetAddChar(set, c); }
+};
+
+// Fonts of `family` ordered by how well they cover `wanted`, best first.
+// Coverage outranks the family name in fontconfig's ordering, so `wanted`
+// must hold only what the family itself should draw.
+FcFontSet* sorted_fonts(const char* family, const CharSet& wanted) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted.set);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    return fonts;
+}
+
+// stb_truetype reads TrueType and OpenType files only (no Type 1, no bitmaps).
+bool usable(FcPattern* font, FontFile& file, FcCharSet*& charset) {
+    FcChar8* format = nullptr;
+    FcChar8* path = nullptr;
+    FcBool scalable = FcFalse;
+    if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        std::string_view(reinterpret_cast<const char*>(format)) != "TrueType")
+        return false;
+    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+        return false;
+    if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch)
+        return false;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+        return false;
+    int index = 0;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    file = {reinterpret_cast<const char*>(path), index};
+    return true;
+}
+
+std::vector<ImWchar> lacking(FcCharSet* charset, const std::vector<ImWchar>& points) {
+    std::vector<ImWchar> missing;
+    for (ImWchar c : points)
+        if (!FcCharSetHasChar(charset, c))
+            missing.push_back(c);
+    return missing;
+}
+
+// Chooses the primary file of `family` for the texts' letters, then, while
+// some required code point is still missing, the best-ranked font that has
+// any of them, which is merged for exactly those.
+bool plan_face(const char* family, FacePlan& plan) {
+    std::vector<ImWchar> needed;
+    for (ImWchar c = 0x20; c <= 0x7E; ++c)
+        needed.push_back(c);
+    const std::vector<ImWchar>& required = required_points();
+    needed.insert(needed.end(), required.begin(), required.end());
+
+    CharSet letters;
+    for (ImWchar c = 0x20; c <= 0x7E; ++c)
+        letters.add(c);
+    for (ImWchar c : text_code_points())
+        letters.add(c);
+
+    FcFontSet* fonts = sorted_fonts(family, letters);
+    if (fonts == nullptr)
+        return false;
+    std::vector<ImWchar> missing;
+    bool found = false;
+    for (int i = 0; i < fonts->nfont && !found; ++i) {
+        FcCharSet* charset = nullptr;
+        if (usable(fonts->fonts[i], plan.primary, charset)) {
+            missing = lacking(charset, needed);
+            found = true;
+        }
+    }
+    FcFontSetDestroy(fonts);
+    if (!found)
+        return false;
+
+    while (!missing.empty()) {
+        CharSet wanted;
+        for (ImWchar c : missing)
+            wanted.add(c);
+        FcFontSet* candidates = sorted_fonts(family, wanted);
+        Fallback fallback;
+        for (int i = 0; candidates != nullptr && i < candidates->nfont; ++i) {
+            FcCharSet* charset = nullptr;
+            if (!usable(candidates->fonts[i], fallback.file, charset))
+                continue;
+            std::vector<ImWchar> still_missing = lacking(charset, missing);
+            if (still_missing.size() == missing.size())
+                continue;
+            std::set_difference(missing.begin(), missing.end(), still_missing.begin(),
+                                still_missing.end(), std::back_inserter(fallback.code_points));
+            missing = std::move(still_missing);
+            break;
+        }
+        if (candidates != nullptr)
+            FcFontSetDestroy(candidates);
+        if (fallback.code_points.empty())
+            break;  // nothing installed has the rest
+        plan.fallbacks.push_back(std::move(fallback));
+    }
+    return true;  // whatever is still missing draws as the fallback glyph
+}
+
+// File contents outlive every atlas: the atlas reads them again whenever it
+// is rebuilt, and each file is read from disk only once.
+std::vector<char>* font_data(const std::string& path) {
+    static std::map<std::string, std::vector<char>> cache;
+    auto [entry, inserted] = cache.try_emplace(path);
+    if (inserted) {
+        std::ifstream in(path, std::ios::binary);
+        entry->second.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return entry->second.empty() ? nullptr : &entry->second;
+}
+
+// Glyph ranges must stay alive as long as the fonts that use them.
+const ImWchar* ranges_of(const std::vector<ImWchar>& code_points) {
+    static std::set<std::vector<ImWchar>> kept;
+    std::vector<ImWchar> ranges;
+    for (ImWchar c : code_points) {
+        ranges.push_back(c);
+        ranges.push_back(c);
+    }
+    ranges.push_back(0);
+    return kept.insert(std::move(ranges)).first->data();
+}
+
+ImFont* add_file(ImFontAtlas& atlas, const FontFile& file, float pixels, const ImWchar* ranges,
+                 bool merge, int oversample) {
+    std::vector<char>* data = font_data(file.path);
+    if (data == nullptr)
+        return nullptr;
+    ImFontConfig config;
+    config.FontData = data->data();
+    config.FontDataSize = static_cast<int>(data->size());
+    config.FontDataOwnedByAtlas = false;
+    config.FontNo = file.index;
+    config.SizePixels = pixels;
+    config.GlyphRanges = ranges;
+    config.MergeMode = merge;
+    config.OversampleH = oversample;
+    const std::size_t slash = file.path.rfind('/');
+    std::snprintf(config.Name, sizeof config.Name, "%s, %.1fpx",
+                  file.path.c_str() + (slash == std::string::npos ? 0 : slash + 1),
+                  static_cast<double>(pixels));
+    return atlas.AddFont(&config);
+}
+
+void add_face(ImFontAtlas& atlas, Face face, const FacePlan& plan, std::span<const float> sizes,
+              float scale) {
+    // Horizontal oversampling sharpens sub-pixel placement of small text; at a
+    // content scale of 2 the glyphs are large enough without it, and it would
+    // multiply the atlas area.
+    const int oversample = scale >= 1.5f ? 1 : 2;
+    for (float points : sizes) {
+        ImFont* font =
+            add_file(atlas, plan.primary, points * scale, GLYPH_RANGES, false, oversample);
+        if (font == nullptr)
+            continue;
+        for (const Fallback& fallback : plan.fallbacks)
+            add_file(atlas, fallback.file, points * scale, ranges_of(fallback.code_points), true,
+                     oversample);
+        loaded_fonts.push_back({face, points, font});
+    }
+}
+
+}  // namespace
+
+bool load_fonts(ImFontAtlas& atlas, float scale) {
+    loaded_fonts.clear();
+    // stb_truetype keeps fractional sizes such as 15.5 exactly.
+    atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
+    FcInit();
+
+    FacePlan proportional;
+    FacePlan monospace;
+    if (plan_face("sans-serif", proportional))
+        add_face(atlas, Face::Proportional, proportional, PROPORTIONAL_SIZES, scale);
+    if (plan_face("monospace", monospace))
+        add_face(atlas, Face::Monospace, monospace, MONOSPACE_SIZES, scale);
+
+    if (loaded_fonts.empty()) {
+        ImFontConfig config;
+        config.SizePixels = 13.0f * scale;
+        default_font = atlas.AddFontDefault(&config);
+        return false;
+    }
+    default_font = loaded_fonts.front().font;
+    return true;
+}
+
+ImFont* font_for(Face face, float points) {
+    for (const LoadedFont& loaded : loaded_fonts)
+        if (loaded.face == face && std::fabs(loaded.points - points) < 0.01f)
+            return loaded.font;
+    return default_font;
+}
+
+std::span<const ImWchar> required_code_points() {
+    return required_points();
+}
+
+}  // namespace orva

@@ -1,0 +1,100 @@
+#include "layout.hpp"
+
+#include <imgui_internal.h>
+
+#include "probe.hpp"
+#include "style.hpp"
+
+namespace orva {
+
+void space(float points) {
+    // ImGui already leaves ItemSpacing.y under the previous item; moving the
+    // cursor adds exactly `points` to that gap.
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pt(points));
+}
+
+void label(std::string_view probe_name, std::string_view text, ImU32 colour, float points,
+           Face face) {
+    ImGui::PushFont(font_for(face, points));
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    probe_item(probe_name, text, colour);
+}
+
+Row::Row(float height) : height_(height) {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    left_ = start.x;
+    top_ = start.y;
+    right_ = start.x + ImGui::GetContentRegionAvail().x;
+    ImGui::BeginGroup();
+}
+
+Row::~Row() {
+    // The group's height is the row's even when every item is shorter.
+    ImGui::SetCursorScreenPos(ImVec2(left_, top_));
+    ImGui::Dummy(ImVec2(0.0f, height_));
+    ImGui::EndGroup();
+}
+
+void Row::place(float item_height) {
+    float x = left_;
+    if (!first_) {
+        x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+    }
+    place_at(x, item_height);
+}
+
+void Row::place_at(float x, float item_height) {
+    first_ = false;
+    ImGui::SetCursorScreenPos(ImVec2(x, top_ + IM_FLOOR((height_ - item_height) * 0.5f)));
+}
+
+Card::Card(ImU32 fill, ImU32 border) : fill_(fill), border_(border) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImDrawList* draw_list = window->DrawList;
+    splitter_.Split(draw_list, 2);
+    splitter_.SetCurrentChannel(draw_list, 1);
+
+    min_ = window->DC.CursorPos;
+    width_ = ImGui::GetContentRegionAvail().x;
+    const float margin = pt(14.0f);
+    // Narrow the window's working area so that wrapping, widths and headers
+    // stop at the card's inner right edge.
+    saved_work_max_x_ = window->WorkRect.Max.x;
+    saved_content_max_x_ = window->ContentRegionRect.Max.x;
+    window->WorkRect.Max.x = min_.x + width_ - margin;
+    window->ContentRegionRect.Max.x = min_.x + width_ - margin;
+    ImGui::SetCursorScreenPos(ImVec2(min_.x + margin, min_.y + margin));
+    ImGui::BeginGroup();
+}
+
+Card::~Card() {
+    ImGui::EndGroup();
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->WorkRect.Max.x = saved_work_max_x_;
+    window->ContentRegionRect.Max.x = saved_content_max_x_;
+
+    const float margin = pt(14.0f);
+    const float height = ImGui::GetItemRectMax().y - min_.y + margin;
+    const ImVec2 max(min_.x + width_, min_.y + height);
+    ImDrawList* draw_list = window->DrawList;
+    splitter_.SetCurrentChannel(draw_list, 0);
+    const float rounding = pt(10.0f);
+    const float stroke = pt(1.0f);
+    draw_list->AddRectFilled(min_, max, fill_, rounding);
+    // AddRect centres its stroke half a pixel inside the corners; shift it so a
+    // stroke of any width lies wholly inside the card.
+    const float inset = (stroke - 1.0f) * 0.5f;
+    draw_list->AddRect(ImVec2(min_.x + inset, min_.y + inset), ImVec2(max.x - inset, max.y - inset),
+                       border_, rounding, 0, stroke);
+    splitter_.Merge(draw_list);
+
+    ImGui::SetCursorScreenPos(min_);
+    ImGui::Dummy(ImVec2(width_, height));
+}
+
+}  // namespace orva

@@ -1,0 +1,202 @@
+// Process entry: the native window, the OpenGL context and the frame loop.
+#include <cstdio>
+#include <string>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "app.hpp"
+#include "fonts.hpp"
+#include "palette.hpp"
+#include "style.hpp"
+
+namespace {
+
+constexpr const char* APP_TITLE = "ORVA \xE2\x80\x94 safe, not a gate";
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 620;
+constexpr int MIN_WIDTH = 560;
+constexpr int MIN_HEIGHT = 520;
+
+// Without new events the window still redraws this often, so the vault
+// indicator follows a change made by another program.
+constexpr double IDLE_REDRAW_SECONDS = 0.5;
+// ImGui settles hover and activation over a couple of frames after an input.
+constexpr int FRAMES_AFTER_EVENT = 3;
+
+std::string g_glfw_error;
+unsigned g_events = 0;
+
+void remember_error(int, const char* description) {
+    g_glfw_error = description != nullptr ? description : "unknown GLFW error";
+}
+
+int fail() {
+    std::fprintf(stderr, "Error: %s\n", g_glfw_error.c_str());
+    return 1;
+}
+
+// Every input and window event only counts: the frame loop draws a few frames
+// after it. ImGui's backend chains the input callbacks installed before it.
+void count_event() {
+    ++g_events;
+}
+void on_key(GLFWwindow*, int, int, int, int) {
+    count_event();
+}
+void on_char(GLFWwindow*, unsigned) {
+    count_event();
+}
+void on_mouse_button(GLFWwindow*, int, int, int) {
+    count_event();
+}
+void on_scroll(GLFWwindow*, double, double) {
+    count_event();
+}
+void on_cursor_enter(GLFWwindow*, int) {
+    count_event();
+}
+void on_focus(GLFWwindow*, int) {
+    count_event();
+}
+void on_cursor_pos(GLFWwindow*, double, double) {
+    count_event();
+}
+void on_size(GLFWwindow*, int, int) {
+    count_event();
+}
+void on_refresh(GLFWwindow*) {
+    count_event();
+}
+
+void install_event_counters(GLFWwindow* window) {
+    glfwSetKeyCallback(window, on_key);
+    glfwSetCharCallback(window, on_char);
+    glfwSetMouseButtonCallback(window, on_mouse_button);
+    glfwSetScrollCallback(window, on_scroll);
+    glfwSetCursorEnterCallback(window, on_cursor_enter);
+    glfwSetWindowFocusCallback(window, on_focus);
+    glfwSetCursorPosCallback(window, on_cursor_pos);
+    glfwSetFramebufferSizeCallback(window, on_size);
+    glfwSetWindowRefreshCallback(window, on_refresh);
+}
+
+void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    orva::update(app);
+    ImGui::Render();
+
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(orva::PANEL_FILL);
+    glClearColor(fill.x, fill.y, fill.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+}
+
+void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+
+    install_event_counters(window);
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 150");
+
+    // Glyphs are rasterised at the framebuffer's pixel density; ImGui's
+    // coordinates are window coordinates, which differ where the platform
+    // scales the framebuffer itself.
+    orva::load_fonts(*io.Fonts, pixels_per_point);
+    io.FontGlobalScale = 1.0f / framebuffer_ratio;
+    orva::SafeApp app = orva::create_app(pixels_per_point / framebuffer_ratio);
+
+    int frames_left = FRAMES_AFTER_EVENT;
+    while (!glfwWindowShouldClose(window)) {
+        const unsigned seen = g_events;
+        if (frames_left > 0) {
+            glfwPollEvents();
+            --frames_left;
+        } else {
+            glfwWaitEventsTimeout(IDLE_REDRAW_SECONDS);
+        }
+        if (g_events != seen) {
+            frames_left = FRAMES_AFTER_EVENT;
+        }
+        draw_frame(window, app);
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+}
+
+}  // namespace
+
+int main() {
+    glfwSetErrorCallback(remember_error);
+    if (glfwInit() == GLFW_FALSE) {
+        return fail();
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+
+    float scale = 1.0f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        float ignored = 1.0f;
+        glfwGetMonitorContentScale(monitor, &scale, &ignored);
+    }
+    if (!(scale > 0.0f)) {
+        scale = 1.0f;
+    }
+    GLFWwindow* window =
+        glfwCreateWindow(static_cast<int>(WIDTH * scale + 0.5f),
+                         static_cast<int>(HEIGHT * scale + 0.5f), APP_TITLE, nullptr, nullptr);
+    if (window == nullptr) {
+        const int status = fail();
+        glfwTerminate();
+        return status;
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    // Where the platform measures windows in points (a framebuffer larger than
+    // the window), the sizes above were already points: undo the scaling.
+    int window_width = 0;
+    int window_height = 0;
+    int framebuffer_width = 0;
+    int framebuffer_height = 0;
+    glfwGetWindowSize(window, &window_width, &window_height);
+    glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
+    float framebuffer_ratio = 1.0f;
+    if (window_width > 0 && framebuffer_width > window_width) {
+        framebuffer_ratio = static_cast<float>(framebuffer_width) / window_width;
+    }
+    const float units_per_point = scale / framebuffer_ratio;
+    if (framebuffer_ratio != 1.0f) {
+        glfwSetWindowSize(window, static_cast<int>(WIDTH * units_per_point + 0.5f),
+                          static_cast<int>(HEIGHT * units_per_point + 0.5f));
+    }
+    glfwSetWindowSizeLimits(window, static_cast<int>(MIN_WIDTH * units_per_point + 0.5f),
+                            static_cast<int>(MIN_HEIGHT * units_per_point + 0.5f), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+
+    run(window, scale, framebuffer_ratio);
+
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,46 @@
+// The collapsible Create section: a new code and the Create safe button.
+#include <string>
+
+#include <imgui.h>
+
+#include "layout.hpp"
+#include "palette.hpp"
+#include "probe.hpp"
+#include "ui/fields.hpp"
+#include "ui/sections.hpp"
+
+namespace orva {
+
+void show_create_section(const Texts& texts, std::string& new_code, Status& status) {
+    // The header's identity is the hash of its text, so each language keeps
+    // its own open or closed state.
+    const std::string heading(texts.create_heading);
+    ImGui::PushStyleColor(ImGuiCol_Text, TEXT_BRIGHT);
+    const bool open = ImGui::CollapsingHeader(heading.c_str());
+    ImGui::PopStyleColor();
+    probe_item("create_header", heading, TEXT_BRIGHT, open);
+    if (!open) {
+        return;
+    }
+
+    ImGui::Indent();
+    label("create_note", texts.create_note, TEXT_DIM, 13.0f);
+    space(6.0f);
+    const float button_height = frame_height(ImGui::GetStyle().FramePadding.y);
+    const float field_height = code_field_height();
+    {
+        Row row(button_height > field_height ? button_height : field_height);
+        row.place(field_height);
+        // Enter here is the field's own business: it provisions nothing.
+        code_field("##new_code", texts.new_code_hint, new_code);
+        probe_item("new_code_field");
+        row.place(button_height);
+        if (button(texts.create_button, "create")) {
+            status = create_request(new_code);
+        }
+        probe_item("create_button", texts.create_button);
+    }
+    ImGui::Unindent();
+}
+
+}  // namespace orva

@@ -1,0 +1,25 @@
+// Pieces shared by the Open and Create sections.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+namespace orva {
+
+// Width of both code fields, in points.
+inline constexpr float CODE_FIELD_WIDTH = 330.0f;
+
+// Height in pixels of a code field at the current font.
+float code_field_height();
+
+// A single-line masked field bound to `code`, with `hint` shown while it is
+// empty, 330 points wide with an inner margin of 8 x 6 points.
+void code_field(const char* id, std::string_view hint, std::string& code);
+
+// A button showing `caption`; `id` keeps its identity when the caption changes
+// language. True when clicked, or activated from the keyboard while focused.
+bool button(std::string_view caption, const char* id);
+
+}  // namespace orva

@@ -1,0 +1,73 @@
+// The header row and the vault indicator.
+#include <string>
+
+#include <imgui.h>
+
+#include "layout.hpp"
+#include "palette.hpp"
+#include "probe.hpp"
+#include "style.hpp"
+#include "ui/sections.hpp"
+
+namespace orva {
+namespace {
+
+// A language toggle: a selectable caption in TEXT_BRIGHT, highlighted with the
+// selection colour while its language is in force. True when clicked.
+bool toggle(const char* caption, bool selected, float width) {
+    ImGui::PushStyleColor(ImGuiCol_Text, TEXT_BRIGHT);
+    ImGui::PushStyleColor(ImGuiCol_Header, SELECTION);
+    const bool clicked = ImGui::Selectable(caption, selected, 0, ImVec2(width, 0.0f));
+    ImGui::PopStyleColor(2);
+    return clicked;
+}
+
+}  // namespace
+
+void show_header(const Texts& texts, Language& language) {
+    ImFont* title_font = font_for(Face::Proportional, HEADING_SIZE);
+    ImFont* toggle_font = font_for(Face::Proportional, BODY_SIZE);
+    const float title_height = title_font->FontSize;
+    const float toggle_height = toggle_font->FontSize;
+    Row row(title_height > toggle_height ? title_height : toggle_height);
+
+    row.place(title_height);
+    label("title", texts.title, TEXT_BRIGHT, HEADING_SIZE);
+
+    // ImGui 1.86 has no right-to-left layout: measure the captions and place
+    // them from the row's right edge, "EN" rightmost, "UK" to its left.
+    ImGui::PushFont(toggle_font);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float en_width = ImGui::CalcTextSize("EN").x;
+    const float uk_width = ImGui::CalcTextSize("UK").x;
+    const float en_x = row.right() - en_width;
+    const float uk_x = en_x - spacing - uk_width;
+
+    row.place_at(en_x, toggle_height);
+    const bool en_selected = language == Language::English;
+    if (toggle("EN", en_selected, en_width)) {
+        language = Language::English;
+    }
+    probe_item("toggle_en", "EN", TEXT_BRIGHT, en_selected);
+
+    // Read after the "EN" click has been applied.
+    row.place_at(uk_x, toggle_height);
+    const bool uk_selected = language == Language::Ukrainian;
+    if (toggle("UK", uk_selected, uk_width)) {
+        language = Language::Ukrainian;
+    }
+    probe_item("toggle_uk", "UK", TEXT_BRIGHT, uk_selected);
+    ImGui::PopFont();
+}
+
+void show_vault_indicator(const Texts& texts, bool present) {
+    Row row(line_height());
+    row.place(line_height());
+    label("vault_label", texts.vault_label, TEXT_DIM);
+    row.place(line_height());
+    const std::string state = std::string("\xE2\x97\x8F ") +
+                              std::string(present ? texts.vault_found : texts.vault_missing);
+    label("vault_state", state, present ? GOOD : BAD);
+}
+
+}  // namespace orva

@@ -1,0 +1,28 @@
+// The collapsible explanation of why there is no check to patch.
+#include <string>
+
+#include <imgui.h>
+
+#include "layout.hpp"
+#include "palette.hpp"
+#include "probe.hpp"
+#include "ui/sections.hpp"
+
+namespace orva {
+
+void show_how_it_works(const Texts& texts) {
+    // Mark, two spaces and the heading; the whole text is the header's identity.
+    const std::string heading = std::string("\xE2\x84\xB9  ") + std::string(texts.how_heading);
+    ImGui::PushStyleColor(ImGuiCol_Text, INFO);
+    const bool open = ImGui::CollapsingHeader(heading.c_str());
+    ImGui::PopStyleColor();
+    probe_item("how_header", heading, INFO, open);
+    if (!open) {
+        return;
+    }
+    ImGui::Indent();
+    label("how_body", texts.how_body, TEXT_BRIGHT, 13.0f);
+    ImGui::Unindent();
+}
+
+}  // namespace orva

@@ -1,0 +1,66 @@
+// The Open section: the access-code field and the Open button.
+#include <imgui.h>
+
+#include "layout.hpp"
+#include "palette.hpp"
+#include "probe.hpp"
+#include "style.hpp"
+#include "ui/fields.hpp"
+#include "ui/sections.hpp"
+
+namespace orva {
+namespace {
+
+// Enter (or keypad Enter, auto-repeat included) pressed in this frame.
+bool enter_pressed() {
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||
+           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
+}
+
+void show_tooltip(std::string_view text) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 24.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+}  // namespace
+
+void show_open_section(const Texts& texts, std::string& code, bool& open_requested) {
+    label("open_heading", texts.open_heading, TEXT_BRIGHT, 17.0f);
+    label("open_hint", texts.open_hint, TEXT_DIM, 13.0f);
+    space(8.0f);
+
+    const float button_height = frame_height(ImGui::GetStyle().FramePadding.y);
+    const float field_height = code_field_height();
+    Row row(button_height > field_height ? button_height : field_height);
+
+    row.place(field_height);
+    code_field("##code", texts.code_hint, code);
+    // A single-line field gives up focus on Enter, so this is "Enter while
+    // typing"; leaving with Tab or a click has no Enter press.
+    if (ImGui::IsItemDeactivated() && enter_pressed()) {
+        open_requested = true;
+    }
+    probe_item("code_field");
+
+    row.place(button_height);
+    ImGui::PushStyleColor(ImGuiCol_Button, INFO);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, INFO);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, INFO);
+    // The caption keeps the style's strong text colour (the scheme's own text
+    // colour); ImGui offers no bold face of the same family.
+    const bool clicked = button(texts.open_button, "open");
+    ImGui::PopStyleColor(3);
+    const bool hovered = ImGui::IsItemHovered();
+    probe_item("open_button", texts.open_button, 0, hovered);
+    if (hovered) {
+        show_tooltip(texts.open_tooltip);
+    }
+    if (clicked) {
+        open_requested = true;
+    }
+}
+
+}  // namespace orva

@@ -1,0 +1,264 @@
+// The real program under a real X server: what a person sees and does,
+// checked from outside the process (window properties, files, pixels).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "harness.hpp"
+#include "pixels.hpp"
+#include "safe/operations.hpp"
+#include "window_view.hpp"
+
+namespace orva::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A code a Ukrainian user might choose: Cyrillic (with ї, є and ґ), a space
+// and digits, typed through keycodes the X server does not map by default.
+const std::string CYRILLIC_CODE = "Ґанок-їжак є 2024";
+
+// Keeps the last picture of a failed test beside the test binary.
+void keep_picture(const Image& img) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    if (img.width() == 0 || !testing::Test::HasFailure())
+        return;
+    fs::create_directories("e2e-failures");
+    const fs::path file = fs::path("e2e-failures") /
+                          (std::string(info->test_suite_name()) + "." + info->name() + ".ppm");
+    img.save_ppm(file);
+    std::cerr << "last picture: " << fs::absolute(file).string() << "\n";
+}
+
+class Window : public testing::Test {
+  protected:
+    void SetUp() override { session.emplace(); }
+    void TearDown() override {
+        if (session)
+            keep_picture(last);
+    }
+    Session& s() { return *session; }
+    int width() { return s().x().geometry(s().window()).width; }
+
+    // Waits for a picture that satisfies `condition` and keeps it.
+    bool see(const std::function<bool(const Image&, const View&)>& condition) {
+        auto [img, held] =
+            s().wait_for([&](const Image& i) { return condition(i, read_view(i, s().scale())); });
+        last = std::move(img);
+        view = read_view(last, s().scale());
+        return held;
+    }
+    // The status line's colour is `colour` and it is the only line there.
+    bool status_line_is(const Image& img, const View& v, Rgb colour) {
+        if (!v.complete() || v.status_card())
+            return false;
+        const Box band = v.status_band(img.width());
+        int others = 0;
+        for (Rgb other : {TEXT_DIM, GOOD, BAD})
+            if (!(other == colour))
+                others += count_near(img, band, other, 10);
+        return count_near(img, band, colour, 10) >= 20 && others == 0;
+    }
+    bool vault_shows(const Image& img, const View& v, Rgb colour) {
+        if (!v.complete())
+            return false;
+        const Rgb other = colour == GOOD ? BAD : GOOD;
+        return count_near(img, inside(v.vault_card()), colour, 10) >= 20 &&
+               count_near(img, inside(v.vault_card()), other, 10) == 0;
+    }
+    void expect_spans_inner_width(const Card& card, int window_width, double scale) {
+        const int margin = static_cast<int>(18 * scale + 0.5);
+        EXPECT_NEAR(card.box.x, margin, 1) << to_string(card.box);
+        EXPECT_NEAR(card.box.right(), window_width - margin, 1) << to_string(card.box);
+    }
+
+    std::optional<Session> session;
+    Image last;
+    View view;
+};
+
+TEST_F(Window, FirstStartShowsTitleSizeAndFourCardsWithTheIdleLine) {
+    EXPECT_EQ(s().x().utf8_property(s().window(), "_NET_WM_NAME"), "ORVA — safe, not a gate");
+    const WindowGeometry g = s().x().geometry(s().window());
+    EXPECT_EQ(g.width, 640);
+    EXPECT_EQ(g.height, 620);
+    const auto hint = s().x().min_size_hint(s().window());
+    ASSERT_TRUE(hint.has_value()) << "no minimum size hint";
+    EXPECT_EQ(hint->width, 560);
+    EXPECT_EQ(hint->height, 520);
+
+    ASSERT_TRUE(see([&](const Image& i, const View& v) {
+        return v.cards.size() == 4 && status_line_is(i, v, TEXT_DIM);
+    })) << "expected four cards and the dim Idle line, found "
+        << view.cards.size() << " cards";
+    for (auto [x, y] :
+         {std::pair{2, 2}, {g.width - 3, 2}, {2, g.height - 3}, {g.width - 3, g.height - 3}})
+        EXPECT_TRUE(near(last.at(x, y), PANEL_FILL, 2))
+            << x << "," << y << " " << to_string(last.at(x, y));
+    for (const Card& card : view.cards) {
+        EXPECT_TRUE(near(card.fill, CARD_FILL, 3)) << to_string(card.fill);
+        EXPECT_TRUE(near(card.stroke, CARD_STROKE, 6)) << to_string(card.stroke);
+        expect_spans_inner_width(card, g.width, 1.0);
+    }
+    // The Idle line lies between the Create and the How-it-works cards.
+    EXPECT_GT(view.status_band(g.width).height, 10);
+    EXPECT_TRUE(vault_shows(last, view, BAD)) << "no vault.bin yet: the indicator should be red";
+
+    // The Open card: the field (330 points wide) and the INFO button beside it.
+    const auto widgets = widgets_in(last, view.open_card(), 1.0);
+    ASSERT_EQ(widgets.size(), 2u);
+    EXPECT_NEAR(widgets[0].width, 330, 2) << to_string(widgets[0]);
+    const Box button = widgets[1];
+    EXPECT_TRUE(near(last.at(button.x + 4, button.center_y()), INFO, 3))
+        << to_string(last.at(button.x + 4, button.center_y()));
+    EXPECT_FALSE(fs::exists(s().vault()));
+}
+
+// The whole road a user takes: no safe yet, a safe of one's own under a
+// Cyrillic code, opening it with Enter, and a wrong code refused.
+TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
+    click_open(s());
+    ASSERT_TRUE(see([&](const Image& i, const View& v) { return status_line_is(i, v, BAD); }))
+        << "Open without vault.bin should show the NotFound line in BAD";
+
+    open_create_section(s());
+    create_safe(s(), CYRILLIC_CODE);
+    ASSERT_TRUE(see([&](const Image& i, const View& v) { return status_line_is(i, v, GOOD); }))
+        << "Create should show the Created line in GOOD";
+    ASSERT_TRUE(fs::exists(s().vault()));
+    EXPECT_EQ(fs::file_size(s().vault()), 136u);
+    EXPECT_FALSE(fs::exists(s().work_dir() / "vault.bin")) << "written into the working directory";
+    // The safe opens under exactly the code typed: every Cyrillic letter
+    // reached the program as the user meant it.
+    Key key{};
+    const OpenResult opened = open_safe_at(s().vault(), CYRILLIC_CODE, key);
+    ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << "sealed under another code";
+    EXPECT_EQ(std::get<std::string>(opened), WORKING_CONFIG);
+    EXPECT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, GOOD); }))
+        << "the indicator should show the new vault.bin";
+
+    close_create_section(s());
+    type_access_code(s(), CYRILLIC_CODE);
+    s().press("Return");
+    s().park_pointer();
+    ASSERT_TRUE(see([&](const Image&, const View& v) { return v.status_card().has_value(); }))
+        << "Enter with the right code should show the success card";
+    EXPECT_TRUE(near(view.status_card()->fill, GOOD_FILL, 3))
+        << to_string(view.status_card()->fill);
+    EXPECT_TRUE(near(view.status_card()->stroke, GOOD, 12))
+        << to_string(view.status_card()->stroke);
+    expect_spans_inner_width(*view.status_card(), width(), 1.0);
+    // The working configuration is drawn bright inside it.
+    EXPECT_GT(count_near(last, inside(*view.status_card()), TEXT_BRIGHT, 60), 100);
+
+    // One more character makes it a wrong code.
+    type_access_code(s(), "x");
+    click_open(s());
+    ASSERT_TRUE(see([&](const Image&, const View& v) {
+        return v.status_card() && near(v.status_card()->fill, BAD_FILL, 3);
+    })) << "a wrong code and Open should show the refusal card";
+    EXPECT_TRUE(near(view.status_card()->stroke, BAD, 12)) << to_string(view.status_card()->stroke);
+    expect_spans_inner_width(*view.status_card(), width(), 1.0);
+    EXPECT_EQ(fs::file_size(s().vault()), 136u) << "a refusal changes nothing";
+}
+
+TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
+    ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
+    { std::ofstream(s().vault(), std::ios::binary) << std::string(136, '\x5a'); }
+    auto start = Clock::now();
+    ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, GOOD); }));
+    EXPECT_LT(Clock::now() - start, 1s) << "the indicator took too long to show the new file";
+
+    fs::remove(s().vault());
+    start = Clock::now();
+    ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
+    EXPECT_LT(Clock::now() - start, 1s) << "the indicator took too long to show the removal";
+}
+
+TEST_F(Window, LanguageToggleSwitchesEveryTextAndKeepsTheWindowTitle) {
+    ASSERT_TRUE(
+        see([&](const Image& i, const View& v) { return v.complete() && read_toggles(i, v); }));
+    const Image ukrainian = last;
+    const View uk_view = view;
+    EXPECT_FALSE(read_toggles(last, view)->en_selected) << "Ukrainian is the language at start";
+
+    switch_language(s(), true);
+    ASSERT_TRUE(see(
+        [&](const Image& i, const View& v) { return v.cards.size() == 4 && !(i == ukrainian); }));
+    EXPECT_EQ(s().x().utf8_property(s().window(), "_NET_WM_NAME"), "ORVA — safe, not a gate");
+
+    // Every text changes: the header, each card's content and the status
+    // line differ, each compared in its own place.
+    auto crop_differs = [&](const Box& a, const Box& b) {
+        const int w = std::min(a.width, b.width), h = std::min(a.height, b.height);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (!(ukrainian.at(a.x + x, a.y + y) == last.at(b.x + x, b.y + y)))
+                    return true;
+        return false;
+    };
+    const int w = last.width();
+    const Box title_uk{0, uk_view.header_band(w).y, w / 2, uk_view.header_band(w).height / 2};
+    const Box title_en{0, view.header_band(w).y, w / 2, view.header_band(w).height / 2};
+    EXPECT_TRUE(crop_differs(title_uk, title_en)) << "title and subtitle";
+    const char* names[] = {"vault indicator", "Open", "Create", "How it works"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(crop_differs(inside(uk_view.cards[i]), inside(view.cards[i]))) << names[i];
+    EXPECT_TRUE(crop_differs(uk_view.status_band(w), view.status_band(w))) << "status line";
+
+    // Back to Ukrainian: the very same picture as at start.
+    switch_language(s(), false);
+    EXPECT_TRUE(see([&](const Image& i, const View&) { return i == ukrainian; }))
+        << "switching back should restore the Ukrainian window exactly";
+}
+
+TEST_F(Window, ClosingTheWindowEndsTheProgramWithStatusZero) {
+    s().x().send_delete_window(s().window());
+    EXPECT_EQ(s().app().wait_exit(10s), 0);
+    EXPECT_EQ(s().x().window_of(s().app().pid()), 0u);
+}
+
+TEST(WindowStart, WithoutADisplayPrintsOneErrorLineAndExitsWithOne) {
+    TempDir dir;
+    fs::copy_file(built_program(), dir.path() / "orva");
+    Child app({
+        .argv = {(dir.path() / "orva").string()},
+        .env = {{"PATH", "/usr/bin:/bin"},
+                {"LANG", "C.UTF-8"},
+                {"LC_ALL", "C.UTF-8"},
+                {"HOME", dir.path().string()}},
+        .cwd = dir.path(),
+        .stderr_file = dir.path() / "stderr",
+    });
+    EXPECT_EQ(app.wait_exit(20s), 1);
+    std::ifstream in(dir.path() / "stderr");
+    const std::string err{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
+    EXPECT_GT(err.size(), std::string("Error: \n").size()) << "the shell's description is missing";
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.back(), '\n');
+    EXPECT_FALSE(fs::exists(dir.path() / "vault.bin"));
+}
+
+TEST(WindowAtDoubleDpi, IsTwiceAsLargeAndTheCardsSpanItsInnerWidth) {
+    Session s({.screen_width = 1500, .screen_height = 1400, .dpi = 192});
+    const WindowGeometry g = s.x().geometry(s.window());
+    EXPECT_EQ(g.width, 1280);
+    EXPECT_EQ(g.height, 1240);
+    auto [img, ok] =
+        s.wait_for([&](const Image& i) { return read_view(i, 2.0).cards.size() == 4; });
+    const View v = read_view(img, 2.0);
+    ASSERT_TRUE(ok) << "found " << v.cards.size() << " cards";
+    for (const Card& card : v.cards) {
+        EXPECT_TRUE(near(card.fill, CARD_FILL, 3)) << to_string(card.fill);
+        EXPECT_NEAR(card.box.x, 36, 1) << to_string(card.box);
+        EXPECT_NEAR(card.box.right(), g.width - 36, 1) << to_string(card.box);
+    }
+    if (testing::Test::HasFailure())
+        keep_picture(img);
+}
+
+}  // namespace
+}  // namespace orva::e2e

@@ -1,0 +1,296 @@
+// The frame cycle and the sections, driven through ImGui's input like a user.
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "fonts.hpp"
+#include "frame_harness.hpp"
+#include "palette.hpp"
+#include "safe/operations.hpp"
+#include "safe/sealing.hpp"
+#include "safe/vault_file.hpp"
+#include "texts.hpp"
+
+namespace orva::testing {
+namespace {
+
+const Texts& UK = texts_for(Language::Ukrainian);
+const Texts& EN = texts_for(Language::English);
+
+// Writes vault.bin holding `text` sealed under `code`, as create_safe would.
+void seal_vault(std::string_view code, std::string_view text) {
+    Salt salt;
+    Nonce nonce;
+    random_fill(salt);
+    random_fill(nonce);
+    Key key;
+    derive_key(code, salt, key);
+    const std::optional<Bytes> sealed =
+        seal(key, nonce, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    ASSERT_TRUE(sealed.has_value());
+    Bytes file(salt.begin(), salt.end());
+    file.insert(file.end(), nonce.begin(), nonce.end());
+    file.insert(file.end(), sealed->begin(), sealed->end());
+    ASSERT_TRUE(write_vault(file));
+}
+
+bool tooltip_shown() {
+    ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    return tooltip != nullptr && tooltip->Active;
+}
+
+TEST_F(FrameTest, FirstFrameIsUkrainianIdleWithClosedSections) {
+    EXPECT_EQ(item("title").text, UK.title);
+    EXPECT_TRUE(item("toggle_uk").on);
+    EXPECT_FALSE(item("toggle_en").on);
+    EXPECT_EQ(item("vault_state").text, std::string("● ") + std::string(UK.vault_missing));
+    EXPECT_EQ(item("vault_state").colour, BAD);
+    EXPECT_EQ(item("status_line").text, UK.idle_hint);
+    EXPECT_EQ(item("status_line").colour, TEXT_DIM);
+    EXPECT_FALSE(item("create_header").on);
+    EXPECT_FALSE(item("how_header").on);
+    EXPECT_FALSE(drawn("new_code_field"));
+    EXPECT_FALSE(drawn("how_body"));
+    EXPECT_TRUE(app.code.empty() && app.new_code.empty());
+}
+
+TEST_F(FrameTest, CardsSpanThePanelAndKeepTheirSpacing) {
+    for (float width : {640.0f, 900.0f}) {
+        ImGui::GetIO().DisplaySize.x = width;
+        frame();
+        for (const char* card : {"card_vault", "card_open", "card_create", "card_how"}) {
+            EXPECT_EQ(item(card).min.x, 18.0f) << card;
+            EXPECT_EQ(item(card).max.x, width - 18.0f) << card;
+        }
+    }
+    // Gap between consecutive items: the 8-point item spacing plus the space.
+    struct Gap {
+        const char* above;
+        const char* below;
+        float points;
+    };
+    const std::array<Gap, 6> gaps{{
+        {"title", "subtitle", 8 + 2},
+        {"subtitle", "card_vault", 8 + 8},
+        {"card_vault", "card_open", 8 + 10},
+        {"card_open", "card_create", 8 + 10},
+        {"card_create", "status_line", 8 + 12},
+        {"status_line", "card_how", 8 + 10},
+    }};
+    for (const Gap& gap : gaps) {
+        // ImGui floors the cursor to whole pixels after a 15.5-point line.
+        EXPECT_NEAR(item(gap.below).min.y - item(gap.above).max.y, gap.points, 0.5f)
+            << gap.above << " / " << gap.below;
+    }
+    EXPECT_EQ(item("title").min.y, 18.0f);
+    EXPECT_EQ(item("open_heading").min.y - item("card_open").min.y, 14.0f);
+}
+
+TEST_F(FrameTest, LanguageSwitchShowsFromTheNextFrame) {
+    press("toggle_en");
+    release();  // the click frame: still Ukrainian, neither toggle selected
+    EXPECT_EQ(app.language, Language::English);
+    EXPECT_EQ(item("title").text, UK.title);
+    EXPECT_EQ(item("status_line").text, UK.idle_hint);
+    EXPECT_FALSE(item("toggle_en").on);
+    EXPECT_FALSE(item("toggle_uk").on);
+    frame();
+    EXPECT_EQ(item("title").text, EN.title);
+    EXPECT_EQ(item("subtitle").text, EN.subtitle);
+    EXPECT_EQ(item("status_line").text, EN.idle_hint);
+    EXPECT_TRUE(item("toggle_en").on);
+
+    press("toggle_uk");
+    release();  // the click frame still shows English with "EN" selected
+    EXPECT_EQ(app.language, Language::Ukrainian);
+    EXPECT_EQ(item("title").text, EN.title);
+    EXPECT_TRUE(item("toggle_en").on);
+    EXPECT_FALSE(item("toggle_uk").on);
+    frame();
+    EXPECT_EQ(item("title").text, UK.title);
+    EXPECT_FALSE(item("toggle_en").on);
+
+    click("toggle_uk");  // the language in force: nothing changes
+    EXPECT_EQ(app.language, Language::Ukrainian);
+    EXPECT_EQ(item("title").text, UK.title);
+}
+
+TEST_F(FrameTest, OpenClickShowsItsOutcomeInTheSameFrame) {
+    press("open_button");
+    EXPECT_TRUE(std::holds_alternative<Idle>(app.status));
+    release();
+    EXPECT_EQ(std::get<OpenFailed>(app.status).error, OpenError::NotFound);
+    EXPECT_EQ(item("status_line").text, UK.not_found_message);
+    EXPECT_EQ(item("status_line").colour, BAD);
+}
+
+TEST_F(FrameTest, TooltipOnlyWhileThePointerRestsOnOpen) {
+    const ProbedItem button = item("open_button");
+    ImGui::GetIO().MousePos = ImVec2(button.min.x + 2, button.min.y + 2);
+    frame();
+    EXPECT_TRUE(tooltip_shown());
+    const ProbedItem field = item("code_field");
+    ImGui::GetIO().MousePos = ImVec2(field.min.x + 2, field.min.y + 2);
+    frame();
+    EXPECT_FALSE(tooltip_shown());
+}
+
+// Which keys raise the open request: only Enter while typing in the field.
+TEST_F(FrameTest, EnterInTheCodeFieldOpensTabAndOtherFieldsDoNot) {
+    struct Case {
+        const char* field;  // where the keyboard focus is, or nullptr
+        ImGuiKey key;
+        bool opens;
+    };
+    const std::array<Case, 5> cases{{
+        {"code_field", ImGuiKey_Enter, true},
+        {"code_field", ImGuiKey_KeyPadEnter, true},
+        {"code_field", ImGuiKey_Tab, false},
+        {"new_code_field", ImGuiKey_Enter, false},
+        {nullptr, ImGuiKey_Enter, false},
+    }};
+    click("create_header");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field != nullptr ? c.field : "no field");
+        SCOPED_TRACE(c.key);
+        app.status = Idle{};
+        if (c.field != nullptr) {
+            click(c.field);
+            type("x");
+            ASSERT_NE(ImGui::GetActiveID(), 0u);
+        } else {
+            click("subtitle");
+            ASSERT_EQ(ImGui::GetActiveID(), 0u);
+        }
+        key(c.key);
+        EXPECT_EQ(std::holds_alternative<OpenFailed>(app.status), c.opens);
+        EXPECT_FALSE(std::holds_alternative<Created>(app.status));
+        if (c.opens) {
+            EXPECT_EQ(ImGui::GetActiveID(), 0u);  // Enter left the field
+            EXPECT_EQ(item("status_line").text, UK.not_found_message);
+        }
+        ImGui::ClearActiveID();
+    }
+    EXPECT_FALSE(app.code.empty());
+    EXPECT_EQ(app.new_code, "x");
+}
+
+TEST_F(FrameTest, CreateWithEmptyCodeAsksForOne) {
+    click("create_header");
+    click("create_button");
+    EXPECT_TRUE(std::holds_alternative<NeedNewCode>(app.status));
+    EXPECT_EQ(item("status_line").text, UK.need_new_code);
+    EXPECT_EQ(item("status_line").colour, TEXT_DIM);
+    EXPECT_FALSE(vault_exists());
+}
+
+TEST_F(FrameTest, CreatedSafeShowsAtOnceAndTheIndicatorFollowsNextFrame) {
+    click("create_header");
+    click("new_code_field");
+    type("   ");  // blanks are a code like any other
+    press("create_button");
+    release();
+    EXPECT_EQ(item("status_line").text, fill_count(UK.created_message, 136));
+    EXPECT_EQ(item("status_line").colour, GOOD);
+    EXPECT_EQ(item("vault_state").colour, BAD);  // taken before the request
+    frame();
+    EXPECT_EQ(item("vault_state").text, std::string("● ") + std::string(UK.vault_found));
+    EXPECT_EQ(item("vault_state").colour, GOOD);
+    EXPECT_EQ(app.new_code, "   ");
+
+    click("toggle_en");
+    frame();
+    EXPECT_EQ(item("status_line").text, fill_count(EN.created_message, 136));
+    EXPECT_NE(item("status_line").text.find("(136 bytes)"), std::string::npos);
+
+    // The same blanks open it.
+    click("code_field");
+    type("   ");
+    key(ImGuiKey_Enter);
+    ASSERT_TRUE(std::holds_alternative<Opened>(app.status));
+    EXPECT_EQ(item("status_config").text, WORKING_CONFIG);
+    EXPECT_EQ(item("status_card").colour, GOOD);
+    EXPECT_EQ(item("status_card").min.x, 18.0f);
+    EXPECT_EQ(item("status_card").max.x, 640.0f - 18.0f);
+}
+
+TEST_F(FrameTest, CreateButtonWorksFromTheKeyboard) {
+    click("create_header");
+    click("new_code_field");
+    type("k");
+    key(ImGuiKey_Enter);  // leaves the field, provisions nothing
+    ASSERT_TRUE(std::holds_alternative<Idle>(app.status));
+    key(ImGuiKey_RightArrow);  // keyboard focus onto the button
+    key(ImGuiKey_Space);
+    EXPECT_TRUE(std::holds_alternative<Created>(app.status));
+    EXPECT_TRUE(vault_exists());
+
+    std::filesystem::remove(vault_path());
+    app.status = Idle{};
+    key(ImGuiKey_Enter);  // Enter on the focused button does the same
+    EXPECT_TRUE(std::holds_alternative<Created>(app.status));
+    EXPECT_TRUE(vault_exists());
+}
+
+TEST_F(FrameTest, WrongCodeShowsTheRefusalCard) {
+    seal_vault("right", "secret");
+    click("code_field");
+    type("wrong");
+    key(ImGuiKey_Enter);
+    EXPECT_TRUE(std::holds_alternative<Refused>(app.status));
+    EXPECT_EQ(item("status_title").text, std::string("✘  ") + std::string(UK.refused_title));
+    EXPECT_EQ(item("status_cancelled").text, UK.refused_cancelled);
+    EXPECT_EQ(item("status_card").colour, BAD);
+    EXPECT_EQ(item("status_card").max.x, 640.0f - 18.0f);
+    EXPECT_FALSE(drawn("status_line"));
+    EXPECT_EQ(app.code, "wrong");
+}
+
+TEST_F(FrameTest, OpenedTextIsDrawnAsDataNotAsAFormat) {
+    constexpr std::string_view text = "%s%n %d";
+    seal_vault("k", text);
+    click("code_field");
+    type("k");
+    key(ImGuiKey_Enter);
+    ASSERT_TRUE(std::holds_alternative<Opened>(app.status));
+    const ProbedItem& config = item("status_config");
+    EXPECT_EQ(config.text, text);
+    // Its laid-out width is that of these very characters in the monospace font.
+    ImFont* mono = font_for(Face::Monospace, MONO_SIZE);
+    const float width =
+        mono->CalcTextSizeA(mono->FontSize, 1e9f, 0.0f, text.data(), text.data() + text.size()).x;
+    EXPECT_FLOAT_EQ(config.max.x - config.min.x, std::floor(width + 0.95f));  // ImGui's rounding
+}
+
+TEST_F(FrameTest, EachLanguageKeepsItsOwnOpenSections) {
+    click("create_header");
+    click("how_header");
+    EXPECT_TRUE(item("create_header").on && item("how_header").on);
+    EXPECT_TRUE(drawn("how_body"));
+    EXPECT_EQ(item("how_body").text, UK.how_body);
+
+    click("toggle_en");
+    frame();
+    EXPECT_FALSE(item("create_header").on);
+    EXPECT_FALSE(item("how_header").on);
+    click("create_header");  // English: only Create open
+
+    click("toggle_uk");
+    frame();
+    EXPECT_TRUE(item("create_header").on);
+    EXPECT_TRUE(item("how_header").on);
+
+    click("toggle_en");
+    frame();
+    EXPECT_TRUE(item("create_header").on);
+    EXPECT_FALSE(item("how_header").on);
+    EXPECT_EQ(item("how_header").text, std::string("ℹ  ") + std::string(EN.how_heading));
+}
+
+}  // namespace
+}  // namespace orva::testing

@@ -1,0 +1,170 @@
+// A create killed at any moment leaves either the previous safe or the new one,
+// whole: a child process replaces vault.bin in a loop with alternating codes
+// and is killed with SIGKILL at random moments, hundreds of times.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "safe/operations.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using orva::Bytes;
+using orva::Key;
+
+constexpr std::string_view code_a = "first code A";
+constexpr std::string_view code_b = "другий код B";
+
+Bytes read_all(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool opens_with(const std::filesystem::path& vault, std::string_view code) {
+    Key key{};
+    const orva::OpenResult result = orva::open_safe_at(vault, code, key);
+    const auto* text = std::get_if<std::string>(&result);
+    return text != nullptr && *text == orva::WORKING_CONFIG;
+}
+
+// Starts a child that runs `step(n)` for n = 0, 1, 2, ... until it is killed.
+template <typename Step>
+pid_t start_loop(Step step) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (unsigned n = 0;; ++n) {
+            step(n);
+        }
+    }
+    return pid;
+}
+
+void kill_and_reap(pid_t pid) {
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+std::mt19937 seeded_generator() {
+    const unsigned seed = std::random_device{}();
+    std::printf("[ seed     ] %u\n", seed);
+    return std::mt19937(seed);
+}
+
+class CrashConsistency : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(orva::crypto_init());
+        ASSERT_FALSE(dir_.path().empty());
+    }
+
+    // The state after a kill: a regular 136-byte vault.bin and at most one
+    // leftover temporary file (the one the killed write was filling).
+    void expect_whole_vault() {
+        ASSERT_TRUE(std::filesystem::is_regular_file(dir_.vault()));
+        ASSERT_EQ(std::filesystem::file_size(dir_.vault()), 136u);
+        ASSERT_LE(dir_.others().size(), 1u) << "temporary files accumulate";
+    }
+
+    // After one create that ran to its end, nothing is left beside vault.bin.
+    void expect_clean_after_create() {
+        Key key{};
+        ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), 136u);
+        EXPECT_TRUE(dir_.others().empty()) << dir_.others().front();
+        EXPECT_TRUE(opens_with(dir_.vault(), code_a));
+    }
+
+    orva::test::TempDir dir_;
+};
+
+TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
+    constexpr int kills = 200;
+    auto random = seeded_generator();
+    std::uniform_int_distribution<int> delay_ms(0, 60);
+
+    Key key{};
+    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), 136u);
+    Bytes last = read_all(dir_.vault());
+    int replaced = 0;
+    for (int i = 0; i < kills; ++i) {
+        const pid_t child = start_loop([&](unsigned n) {
+            Key child_key{};
+            orva::create_safe_at(dir_.vault(), (n + i) % 2 ? code_b : code_a, child_key);
+        });
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+        kill_and_reap(child);
+
+        SCOPED_TRACE("kill " + std::to_string(i + 1));
+        expect_whole_vault();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const Bytes now = read_all(dir_.vault());
+        if (now != last) {
+            // The derivations are spent only where the safe was replaced.
+            ++replaced;
+            ASSERT_TRUE(opens_with(dir_.vault(), code_a) || opens_with(dir_.vault(), code_b));
+            last = now;
+        }
+    }
+    std::printf("[ figures  ] %d kills survived, %d after the safe had been replaced\n", kills,
+                replaced);
+    // Otherwise the kills all came before any create finished and proved little.
+    EXPECT_GE(replaced, kills / 5);
+    expect_clean_after_create();
+}
+
+// Without the derivation in the loop the kills land inside the write itself:
+// the temporary file, its fsync, the rename and the directory fsync.
+TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
+    constexpr int kills = 400;
+    auto random = seeded_generator();
+    std::uniform_int_distribution<int> delay_us(0, 3000);
+
+    Key key{};
+    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_b, key), 136u);
+    const Bytes sealed_b = read_all(dir_.vault());
+    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), 136u);
+    const Bytes sealed_a = read_all(dir_.vault());
+
+    Bytes last = sealed_a;
+    int replaced = 0;
+    for (int i = 0; i < kills; ++i) {
+        const pid_t child = start_loop([&](unsigned n) {
+            orva::write_vault_at(dir_.vault(), (n + i) % 2 ? sealed_a : sealed_b);
+        });
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        kill_and_reap(child);
+
+        SCOPED_TRACE("kill " + std::to_string(i + 1));
+        expect_whole_vault();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const Bytes now = read_all(dir_.vault());
+        ASSERT_TRUE(now == sealed_a || now == sealed_b);
+        replaced += now != last;
+        last = now;
+    }
+    std::printf("[ figures  ] %d kills survived, %d after the file had been replaced\n", kills,
+                replaced);
+    EXPECT_GE(replaced, kills / 10);
+    EXPECT_TRUE(opens_with(dir_.vault(), last == sealed_a ? code_a : code_b));
+    expect_clean_after_create();
+}
+
+}  // namespace
