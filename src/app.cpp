@@ -1,5 +1,6 @@
 // The frame: one panel over the whole window, its sections in a fixed order.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "layout.hpp"
 #include "palette.hpp"
@@ -18,6 +19,9 @@ void update(SafeApp& app) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
     ImGui::SetNextWindowSize(viewport->Size);
+    // The panel never scrolls, not even when keyboard navigation reaches an
+    // item below the window's lower edge.
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(18.0f), pt(18.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);

@@ -23,7 +23,7 @@ constexpr int HEIGHT = 620;
 constexpr int MIN_WIDTH = 560;
 constexpr int MIN_HEIGHT = 520;
 
-// Without new events the window still wakes this often, so the vault
+// Without new events the window still redraws this often, so the vault
 // indicator follows a change made by another program.
 constexpr double IDLE_REDRAW_SECONDS = 0.5;
 // ImGui settles hover and activation over a couple of frames after an input.
@@ -124,31 +124,26 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     orva::SafeApp app = orva::create_app(pixels_per_point / framebuffer_ratio);
 
     int frames_left = FRAMES_AFTER_EVENT;
-    bool drawn_vault_present = false;
+    bool drawn_present = orva::vault_exists();
     while (!glfwWindowShouldClose(window)) {
         const unsigned seen = g_events;
-        bool quiet_wake = false;
-        if (frames_left > 0) {
+        const bool settling = frames_left > 0;
+        if (settling) {
             glfwPollEvents();
             --frames_left;
         } else {
             glfwWaitEventsTimeout(IDLE_REDRAW_SECONDS);
-            quiet_wake = true;
         }
         if (g_events != seen) {
             frames_left = FRAMES_AFTER_EVENT;
-            quiet_wake = false;
         }
-        // A wake-up without input can change the picture only through the vault
-        // indicator, or the blinking cursor of a field being edited. Otherwise
-        // the frame would repeat the last one, and drawing it costs far more
-        // than the frame itself (a software renderer spends milliseconds).
-        const bool vault_present = orva::vault_exists();
-        if (quiet_wake && vault_present == drawn_vault_present && !io.WantTextInput) {
+        // Woken by the time-out alone, only the vault indicator can have
+        // changed: an unchanged window is not drawn again.
+        const bool present = orva::vault_exists();
+        if (!settling && g_events == seen && present == drawn_present) {
             continue;
         }
-        // Taken before the frame: a change after this point is seen next wake.
-        drawn_vault_present = vault_present;
+        drawn_present = present;
         draw_frame(window, app);
     }
 

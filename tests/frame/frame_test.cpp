@@ -91,6 +91,23 @@ TEST_F(FrameTest, CardsSpanThePanelAndKeepTheirSpacing) {
     EXPECT_EQ(item("open_heading").min.y - item("card_open").min.y, 14.0f);
 }
 
+TEST_F(FrameTest, ContentBelowTheWindowCannotBeScrolledTo) {
+    ImGui::GetIO().DisplaySize = ImVec2(560.0f, 300.0f);
+    frame();
+    click("create_header");
+    click("how_header");
+    const float how_top = item("card_how").min.y;
+    ASSERT_GT(how_top, 300.0f);
+    click("code_field");
+    key(ImGuiKey_Enter);
+    for (int i = 0; i < 12; ++i) {
+        key(ImGuiKey_DownArrow);  // keyboard focus walks past the lower edge
+    }
+    ImGui::GetIO().MouseWheel = -5.0f;
+    frame();
+    EXPECT_EQ(item("card_how").min.y, how_top);
+}
+
 TEST_F(FrameTest, LanguageSwitchShowsFromTheNextFrame) {
     press("toggle_en");
     release();  // the click frame: still Ukrainian, neither toggle selected

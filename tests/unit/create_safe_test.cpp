@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 
 #include "test_support.hpp"
@@ -101,22 +102,18 @@ TEST(CreateSafe, KeyIsZerosAfterSuccessAndFailure) {
     }
 }
 
-// What a directory holds: names and the bytes of regular files.
-std::map<std::string, Bytes> snapshot(const fs::path& dir) {
-    std::map<std::string, Bytes> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        entries[entry.path().lexically_relative(dir).string()] =
-            entry.is_regular_file() ? test::read_file(entry.path()).value() : Bytes{};
-    }
-    return entries;
-}
+constexpr uid_t NOBODY = 65534;
 
-// Runs the create in a child whose file size limit is `limit` bytes (SIGXFSZ
-// ignored, so writes fail with EFBIG instead). True when it failed and wiped
-// the key.
-bool create_fails_with_file_size_limit(const fs::path& vault, rlim_t limit) {
+// Runs the create in a child, with a file size limit of `limit` bytes (SIGXFSZ
+// ignored, so writes fail with EFBIG instead) and, when `as_nobody`, as the
+// user "nobody" if the test runs as root. 0 when the create failed and wiped
+// the key, 1 when not, 2 when root could not be given up.
+int create_in_child(const fs::path& vault, rlim_t limit, bool as_nobody) {
     pid_t pid = ::fork();
     if (pid == 0) {
+        if (as_nobody && ::geteuid() == 0 && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) {
+            ::_exit(2);
+        }
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit cap{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &cap);
@@ -126,15 +123,19 @@ bool create_fails_with_file_size_limit(const fs::path& vault, rlim_t limit) {
         ::_exit(!written && test::all_zero(key) ? 0 : 1);
     }
     int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return 1;
+    }
+    return WEXITSTATUS(status);
 }
 
 struct FailingWrite {
     const char* name;
     std::function<fs::path(const fs::path& dir)> arrange;  // gives the vault path
     rlim_t file_size_limit = RLIM_INFINITY;
-    bool needs_non_root = false;  // root writes anywhere permissions alone forbid
+    // Root writes anywhere that permissions alone forbid: run as "nobody", who
+    // is then given the directory.
+    bool as_nobody = false;
 };
 
 fs::path previous_safe(const fs::path& dir) {
@@ -148,7 +149,19 @@ const FailingWrite FAILING_WRITES[] = {
          fs::create_directories(dir / "vault.bin" / "inside");
          return dir / "vault.bin";
      }},
+    {"vault.bin is an empty directory",
+     [](const fs::path& dir) {
+         fs::create_directory(dir / "vault.bin");
+         return dir / "vault.bin";
+     }},
+    {"vault.bin is a link to a directory",
+     [](const fs::path& dir) {
+         fs::create_directory(dir / "elsewhere");
+         fs::create_symlink("elsewhere", dir / "vault.bin");
+         return dir / "vault.bin";
+     }},
     {"file size limit cuts the write short", previous_safe, 100},
+    {"file size limit one byte short of a safe", previous_safe, 135},
     {"file size limit of zero", previous_safe, 0},
     {"directory does not exist", [](const fs::path& dir) { return dir / "missing" / "vault.bin"; }},
     {"place where nobody can create files",
@@ -157,27 +170,37 @@ const FailingWrite FAILING_WRITES[] = {
      [](const fs::path& dir) {
          fs::path vault = previous_safe(dir);
          fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+         if (::geteuid() == 0) {
+             [[maybe_unused]] int ignored = ::chown(dir.c_str(), NOBODY, NOBODY);
+         }
          return vault;
      },
      RLIM_INFINITY, true},
 };
 
+// Each failure is reported promptly, and the directory is exactly as it was:
+// the previous safe byte for byte, with its time, and no temporary file.
 TEST(CreateSafe, FailingWriteLeavesThePreviousSafeAndNoTemporaryFile) {
     for (const FailingWrite& c : FAILING_WRITES) {
-        if (c.needs_non_root && ::geteuid() == 0) {
-            continue;
-        }
         test::TempDir dir;
         const fs::path vault = c.arrange(dir.path());
         const bool existed = fs::exists(vault);
-        const auto before = snapshot(dir.path());
-        if (c.file_size_limit == RLIM_INFINITY) {
-            EXPECT_FALSE(create(vault, "new code")) << c.name;
-        } else {
-            EXPECT_TRUE(create_fails_with_file_size_limit(vault, c.file_size_limit)) << c.name;
+        const auto before = test::entries_of(dir.path());
+        {
+            test::Deadline deadline(c.name, 20);
+            if (c.file_size_limit == RLIM_INFINITY && !c.as_nobody) {
+                EXPECT_FALSE(create(vault, "new code")) << c.name;
+            } else {
+                const int outcome = create_in_child(vault, c.file_size_limit, c.as_nobody);
+                if (outcome == 2) {
+                    std::cout << "skipped \"" << c.name << "\": cannot give up root here\n";
+                    continue;
+                }
+                EXPECT_EQ(outcome, 0) << c.name << ": the create did not fail, or kept its key";
+            }
         }
         fs::permissions(dir.path(), fs::perms::owner_all);
-        EXPECT_EQ(snapshot(dir.path()), before) << c.name;
+        EXPECT_EQ(test::entries_of(dir.path()), before) << c.name;
         EXPECT_EQ(fs::exists(vault), existed) << c.name;
         if (existed && fs::is_regular_file(vault)) {
             EXPECT_EQ(open(vault, "previous code"), OPENED) << c.name;
