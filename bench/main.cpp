@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "libsodium did not start\n");
         return 1;
     }
-    orva::bench::SummaryReporter reporter;
+    orva::bench::SummaryReporter reporter(isatty(STDOUT_FILENO) != 0);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int missed = orva::bench::print_summary(reporter.medians());
     std::printf("\n%d goal(s) missed. Figures inform; they never fail a build.\n", missed);

@@ -38,6 +38,10 @@ struct Budget {
 constexpr Ratio RATIOS[] = {
     {"derive_key", "crypto_pwhash", std::nullopt},
     {"derive_key", "argon2id_reference", 0.80},
+    // The same memory policy on both sides (fresh pages per call): the arithmetic.
+    {"derive_key", "argon2id_reference_fresh_pages", std::nullopt},
+    // The kernel's share of a call: mapping and faulting in 19 MiB, then unmapping.
+    {"map_19mib", "crypto_pwhash", std::nullopt},
     {"open_safe_at", "crypto_pwhash", 1.03},
     {"open_bytes_with_key", "crypto_pwhash", std::nullopt},
     {"create_safe_at", "crypto_pwhash", std::nullopt},
@@ -77,7 +81,7 @@ std::string human(double seconds) {
 int print_summary(const std::map<std::string, Median>& medians) {
     int missed = 0;
     std::printf("\nSummary (medians of this run; ratios of wall-clock time)\n");
-    std::printf("%-22s %11s   %-20s %11s %8s   %s\n", "figure", "median", "baseline", "median",
+    std::printf("%-20s %11s   %-30s %11s %8s   %s\n", "figure", "median", "baseline", "median",
                 "ratio", "goal");
     for (const Ratio& r : RATIOS) {
         const Median* figure = find(medians, r.figure);
@@ -96,7 +100,7 @@ int print_summary(const std::map<std::string, Median>& medians) {
         }
         char ratio_text[16];
         std::snprintf(ratio_text, sizeof ratio_text, ratio >= 0.01 ? "%.3f" : "%.1e", ratio);
-        std::printf("%-22s %11s   %-20s %11s %8s   %s\n", r.figure, human(figure->real).c_str(),
+        std::printf("%-20s %11s   %-30s %11s %8s   %s\n", r.figure, human(figure->real).c_str(),
                     r.baseline, human(baseline->real).c_str(), ratio_text, goal.c_str());
     }
     std::printf("\n%-28s %11s %11s %9s   %s\n", "figure (CPU time)", "median", "budget", "share",

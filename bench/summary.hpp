@@ -20,6 +20,8 @@ struct Median {
 // (the single run when there is only one repetition).
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal, so that a saved report stays plain text.
+    explicit SummaryReporter(bool colour) : ConsoleReporter(colour ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override;
     const std::map<std::string, Median>& medians() const { return medians_; }
 
