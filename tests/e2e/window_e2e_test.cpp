@@ -2,9 +2,11 @@
 // checked from outside the process (window properties, files, pixels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <optional>
-#include <thread>
 
 #include "harness.hpp"
 #include "pixels.hpp"
