@@ -13,12 +13,38 @@ namespace orva {
 namespace {
 
 // A language toggle: a selectable caption in TEXT_BRIGHT, highlighted with the
-// selection colour while its language is in force. True when clicked.
+// selection colour while its language is in force. ImGui 1.86 draws selectable
+// highlights square, so the toggle hides ImGui's and draws its own with the
+// style's widget rounding behind the caption. True when clicked.
 bool toggle(const char* caption, bool selected, float width) {
+    ImDrawList* draw_list = ImGui::GetWindowDrawList();
+    ImDrawListSplitter splitter;
+    splitter.Split(draw_list, 2);
+    splitter.SetCurrentChannel(draw_list, 1);
     ImGui::PushStyleColor(ImGuiCol_Text, TEXT_BRIGHT);
-    ImGui::PushStyleColor(ImGuiCol_Header, SELECTION);
+    ImGui::PushStyleColor(ImGuiCol_Header, 0u);
+    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, 0u);
+    ImGui::PushStyleColor(ImGuiCol_HeaderActive, 0u);
     const bool clicked = ImGui::Selectable(caption, selected, 0, ImVec2(width, 0.0f));
-    ImGui::PopStyleColor(2);
+    ImGui::PopStyleColor(4);
+
+    // The same choice of colour as ImGui's own selectable makes.
+    const bool hovered = ImGui::IsItemHovered();
+    ImU32 fill = 0;
+    if (hovered && ImGui::IsItemActive()) {
+        fill = ImGui::GetColorU32(ImGuiCol_HeaderActive);
+    } else if (hovered) {
+        fill = ImGui::GetColorU32(ImGuiCol_HeaderHovered);
+    } else if (selected) {
+        fill = SELECTION;
+    }
+    splitter.SetCurrentChannel(draw_list, 0);
+    if (fill != 0) {
+        // The item rectangle already reaches half the item spacing around the caption.
+        draw_list->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), fill,
+                                 ImGui::GetStyle().FrameRounding);
+    }
+    splitter.Merge(draw_list);
     return clicked;
 }
 

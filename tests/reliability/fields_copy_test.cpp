@@ -1,0 +1,122 @@
+// Neither code field lets its text out through the clipboard: copy and cut in
+// the masked fields of the real window never reach the clipboard, and cut does
+// not take the text away. A plain field in the same context shows that the
+// chords and the clipboard hook work, so the refusal is the fields' own.
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "frame_harness.hpp"
+
+namespace orva::testing {
+namespace {
+
+struct Chord {
+    const char* name;
+    bool ctrl;
+    bool shift;
+    ImGuiKey key;
+    bool cuts;
+};
+
+const Chord COPY_AND_CUT[] = {
+    {"Ctrl+C", true, false, ImGuiKey_C, false},
+    {"Ctrl+Insert", true, false, ImGuiKey_Insert, false},
+    {"Ctrl+X", true, false, ImGuiKey_X, true},
+    {"Shift+Delete", false, true, ImGuiKey_Delete, true},
+};
+
+class FieldsRefuseCopy : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        ImGuiIO& io = ImGui::GetIO();
+        io.ClipboardUserData = &clipboard_;
+        io.SetClipboardTextFn = [](void* user, const char* text) {
+            static_cast<std::vector<std::string>*>(user)->push_back(text);
+        };
+        io.GetClipboardTextFn = [](void*) -> const char* { return ""; };
+    }
+
+    // Select all, then the chord, in whatever field has the keyboard focus;
+    // `draw` is one frame.
+    template <typename Draw>
+    void select_all_and(const Chord& chord, Draw draw) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyCtrl = true;
+        io.KeysDown[ImGuiKey_A] = true;
+        draw();
+        io.KeysDown[ImGuiKey_A] = false;
+        draw();
+        io.KeyCtrl = chord.ctrl;
+        io.KeyShift = chord.shift;
+        io.KeysDown[chord.key] = true;
+        draw();
+        io.KeysDown[chord.key] = false;
+        io.KeyCtrl = io.KeyShift = false;
+        draw();
+    }
+
+    std::vector<std::string> clipboard_;
+};
+
+TEST_F(FieldsRefuseCopy, PlainFieldCopiesSoTheHookWorks) {
+    std::string plain;
+    bool focus = true;
+    const auto draw_plain = [&] {
+        ImGui::NewFrame();
+        ImGui::Begin("plain");
+        if (focus) {
+            ImGui::SetKeyboardFocusHere();
+            focus = false;
+        }
+        ImGui::InputText("##plain", &plain);
+        ImGui::End();
+        ImGui::Render();
+    };
+    draw_plain();
+    draw_plain();  // the focus request takes effect in the frame after it
+    ImGui::GetIO().AddInputCharactersUTF8("visible");
+    draw_plain();
+    ASSERT_EQ(plain, "visible");
+    for (const Chord& chord : COPY_AND_CUT) {
+        clipboard_.clear();
+        select_all_and(chord, draw_plain);
+        EXPECT_EQ(clipboard_, std::vector<std::string>{"visible"}) << chord.name;
+        if (chord.cuts) {
+            EXPECT_EQ(plain, "");
+            ImGui::GetIO().AddInputCharactersUTF8("visible");
+            draw_plain();
+        }
+    }
+}
+
+TEST_F(FieldsRefuseCopy, CodeFieldsNeverReachTheClipboard) {
+    click("create_header");
+    struct Field {
+        const char* name;
+        std::string* code;
+    };
+    for (const Field& field :
+         {Field{"code_field", &app.code}, Field{"new_code_field", &app.new_code}}) {
+        SCOPED_TRACE(field.name);
+        click(field.name);
+        type("тайний-code 42");
+        ASSERT_EQ(*field.code, "тайний-code 42") << "the typing did not reach the field";
+        for (const Chord& chord : COPY_AND_CUT) {
+            clipboard_.clear();
+            select_all_and(chord, [&] { frame(); });
+            EXPECT_TRUE(clipboard_.empty()) << chord.name << " put the code on the clipboard";
+            if (chord.key != ImGuiKey_Delete) {
+                EXPECT_EQ(*field.code, "тайний-code 42") << chord.name;
+            }
+            *field.code = "тайний-code 42";  // Delete may remove the selection
+            frame();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orva::testing
