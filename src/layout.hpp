@@ -33,7 +33,6 @@ class Row {
     void place(float item_height);
     // The same at the screen position `x`.
     void place_at(float x, float item_height);
-    float left() const { return left_; }
     float right() const { return right_; }
 
   private:

@@ -23,8 +23,11 @@ bool button(std::string_view caption, const char* id) {
     const std::string label = std::string(caption) + "###" + id;
     bool clicked = ImGui::Button(label.c_str());
     // ImGui's keyboard navigation activates a focused button with Space; Enter
-    // (and keypad Enter) do the same here, as users expect of a button.
-    if (!clicked && ImGui::IsItemFocused() && ImGui::GetActiveID() == 0) {
+    // (and keypad Enter) do the same here, as users expect of a button. Like
+    // ImGui's own activation, only while the keyboard focus is shown: a button
+    // that was merely clicked with the mouse does not take Enter.
+    if (!clicked && ImGui::IsItemFocused() && ImGui::GetActiveID() == 0 &&
+        !GImGui->NavDisableHighlight) {
         clicked = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                   ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
     }

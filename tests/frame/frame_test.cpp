@@ -146,6 +146,15 @@ TEST_F(FrameTest, OpenClickShowsItsOutcomeInTheSameFrame) {
     EXPECT_EQ(item("status_line").colour, BAD);
 }
 
+TEST_F(FrameTest, EnterAfterAClickOnOpenRaisesNoSecondRequest) {
+    click("open_button");
+    ASSERT_TRUE(std::holds_alternative<OpenFailed>(app.status));
+    app.status = Idle{};
+    key(ImGuiKey_Enter);
+    key(ImGuiKey_Space);
+    EXPECT_TRUE(std::holds_alternative<Idle>(app.status));
+}
+
 TEST_F(FrameTest, TooltipOnlyWhileThePointerRestsOnOpen) {
     const ProbedItem button = item("open_button");
     ImGui::GetIO().MousePos = ImVec2(button.min.x + 2, button.min.y + 2);
