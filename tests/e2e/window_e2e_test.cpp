@@ -2,9 +2,11 @@
 // checked from outside the process (window properties, files, pixels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <optional>
-#include <thread>
 
 #include "harness.hpp"
 #include "pixels.hpp"
@@ -247,6 +249,10 @@ TEST(WindowAtDoubleDpi, IsTwiceAsLargeAndTheCardsSpanItsInnerWidth) {
     const WindowGeometry g = s.x().geometry(s.window());
     EXPECT_EQ(g.width, 1280);
     EXPECT_EQ(g.height, 1240);
+    const auto hint = s.x().min_size_hint(s.window());
+    ASSERT_TRUE(hint.has_value()) << "no minimum size hint";
+    EXPECT_EQ(hint->width, 1120) << "560 points";
+    EXPECT_EQ(hint->height, 1040) << "520 points";
     auto [img, ok] =
         s.wait_for([&](const Image& i) { return read_view(i, 2.0).cards.size() == 4; });
     const View v = read_view(img, 2.0);
