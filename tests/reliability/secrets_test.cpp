@@ -105,6 +105,27 @@ TEST_F(Secrets, CreateAndOpenPrintNothing) {
     EXPECT_FALSE(contains(run.printed, secret_code));
 }
 
+// The requests the window makes, on the vault.bin beside this executable.
+TEST_F(Secrets, RequestsPrintNothingAndWriteNoCode) {
+    const std::filesystem::path vault = orva::vault_path();
+    std::filesystem::remove(vault);
+    const std::string code(secret_code);
+    const Captured run = run_captured([&] {
+        int failures = 0;
+        failures += !std::holds_alternative<orva::OpenFailed>(orva::open_request(code));
+        failures += !std::holds_alternative<orva::Created>(orva::create_request(code));
+        failures += !std::holds_alternative<orva::Opened>(orva::open_request(code));
+        failures += !std::holds_alternative<orva::Refused>(orva::open_request(code + " "));
+        return failures;
+    });
+    EXPECT_EQ(run.exit_status, 0) << "a request did not give the expected status";
+    EXPECT_EQ(run.printed, "");
+    const Bytes file = read_all(vault);
+    EXPECT_EQ(file.size(), 136u);
+    EXPECT_FALSE(contains(file, secret_code));
+    std::filesystem::remove(vault);
+}
+
 TEST_F(Secrets, VaultHoldsNeitherCodeNorKeyNorPlaintext) {
     Key key{};
     ASSERT_EQ(orva::create_safe_at(dir_.vault(), secret_code, key), 136u);

@@ -121,6 +121,8 @@ const OpenCase CASES[] = {
      },
      OpenError::NotFound},
     {"link to itself", link_to("vault.bin"), OpenError::NotFound},
+    {"link to a file whose size reads as 0 but is not empty", link_to("/proc/self/status"),
+     OpenError::KeyDidNotFit},
     {"link to a directory", link_to("/"), OpenError::NotFound},
     {"link to a real safe",
      [](const fs::path& vault) {
