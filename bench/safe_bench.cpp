@@ -1,10 +1,8 @@
 // The two safe operations next to the bare derivation they are built around
 // (the summary divides by crypto_pwhash), the part of an open after the
 // derivation alone, and the per-frame existence test.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <variant>
 
 #include <benchmark/benchmark.h>
@@ -12,35 +10,12 @@
 #include "bench_inputs.hpp"
 #include "safe/operations.hpp"
 #include "safe/vault_file.hpp"
+#include "temp_dir.hpp"
 
 namespace orva::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh directory under the system's temporary directory (TMPDIR), removed
-// when the benchmark ends. The vault files are real, fsync'ed files there.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "orva_bench.XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            fs::remove_all(path_, ignored);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 bool opened_working_config(const OpenResult& result) {
     const auto* text = std::get_if<std::string>(&result);

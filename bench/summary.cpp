@@ -13,8 +13,10 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
             continue;
         }
         const double to_seconds = 1.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        medians_[run.run_name.function_name] = {run.GetAdjustedRealTime() * to_seconds,
-                                                run.GetAdjustedCPUTime() * to_seconds};
+        const auto ratio = run.counters.find("ratio");
+        medians_[run.run_name.function_name] = {
+            run.GetAdjustedRealTime() * to_seconds, run.GetAdjustedCPUTime() * to_seconds,
+            ratio == run.counters.end() ? 0.0 : static_cast<double>(ratio->second)};
     }
     ConsoleReporter::ReportRuns(runs);
 }
@@ -25,7 +27,19 @@ namespace {
 struct Ratio {
     const char* figure;
     const char* baseline;
+};
+
+// A paired benchmark: figure and baseline called alternately (paired_bench.cpp).
+struct Paired {
+    const char* name;
     std::optional<double> at_most;  // the goal on figure / baseline, if any
+};
+
+// The goals are judged on the paired ratios, which hold on a busy machine.
+constexpr Paired PAIRED[] = {
+    {"paired:derive_key/argon2id_reference", 0.80},
+    {"paired:open_safe_at/crypto_pwhash", 1.03},
+    {"paired:create_safe_at/crypto_pwhash", std::nullopt},
 };
 
 // A figure against a fixed budget (CPU-time median), for the frame.
@@ -36,15 +50,15 @@ struct Budget {
 };
 
 constexpr Ratio RATIOS[] = {
-    {"derive_key", "crypto_pwhash", std::nullopt},
-    {"derive_key", "argon2id_reference", 0.80},
+    {"derive_key", "crypto_pwhash"},
+    {"derive_key", "argon2id_reference"},
     // The same memory policy on both sides (fresh pages per call): the arithmetic.
-    {"derive_key", "argon2id_reference_fresh_pages", std::nullopt},
+    {"derive_key", "argon2id_reference_fresh_pages"},
     // The kernel's share of a call: mapping and faulting in 19 MiB, then unmapping.
-    {"map_19mib", "crypto_pwhash", std::nullopt},
-    {"open_safe_at", "crypto_pwhash", 1.03},
-    {"open_bytes_with_key", "crypto_pwhash", std::nullopt},
-    {"create_safe_at", "crypto_pwhash", std::nullopt},
+    {"map_19mib", "crypto_pwhash"},
+    {"open_safe_at", "crypto_pwhash"},
+    {"open_bytes_with_key", "crypto_pwhash"},
+    {"create_safe_at", "crypto_pwhash"},
 };
 
 constexpr double FRAME_BUDGET = 0.5e-3;  // seconds of CPU per frame
@@ -80,9 +94,28 @@ std::string human(double seconds) {
 
 int print_summary(const std::map<std::string, Median>& medians) {
     int missed = 0;
-    std::printf("\nSummary (medians of this run; ratios of wall-clock time)\n");
-    std::printf("%-20s %11s   %-30s %11s %8s   %s\n", "figure", "median", "baseline", "median",
-                "ratio", "goal");
+    std::printf(
+        "\nSummary of this run\n\nPaired: figure and baseline called alternately, median of "
+        "the per-pair ratios (the goals)\n");
+    std::printf("%-40s %8s   %s\n", "figure / baseline", "ratio", "goal");
+    for (const Paired& p : PAIRED) {
+        const Median* run = find(medians, p.name);
+        if (run == nullptr || run->ratio <= 0) {
+            continue;
+        }
+        std::string goal;
+        if (p.at_most) {
+            const bool met = run->ratio <= *p.at_most;
+            missed += met ? 0 : 1;
+            char text[48];
+            std::snprintf(text, sizeof text, "<= %.2f  %s", *p.at_most, met ? "met" : "MISSED");
+            goal = text;
+        }
+        std::printf("%-40s %8.3f   %s\n", p.name + 7, run->ratio, goal.c_str());
+    }
+
+    std::printf("\nSeparate benchmarks: ratio of their wall-clock medians\n");
+    std::printf("%-20s %11s   %-30s %11s %8s\n", "figure", "median", "baseline", "median", "ratio");
     for (const Ratio& r : RATIOS) {
         const Median* figure = find(medians, r.figure);
         const Median* baseline = find(medians, r.baseline);
@@ -90,18 +123,10 @@ int print_summary(const std::map<std::string, Median>& medians) {
             continue;
         }
         const double ratio = figure->real / baseline->real;
-        std::string goal;
-        if (r.at_most) {
-            const bool met = ratio <= *r.at_most;
-            missed += met ? 0 : 1;
-            char text[48];
-            std::snprintf(text, sizeof text, "<= %.2f  %s", *r.at_most, met ? "met" : "MISSED");
-            goal = text;
-        }
         char ratio_text[16];
         std::snprintf(ratio_text, sizeof ratio_text, ratio >= 0.01 ? "%.3f" : "%.1e", ratio);
-        std::printf("%-20s %11s   %-30s %11s %8s   %s\n", r.figure, human(figure->real).c_str(),
-                    r.baseline, human(baseline->real).c_str(), ratio_text, goal.c_str());
+        std::printf("%-20s %11s   %-30s %11s %8s\n", r.figure, human(figure->real).c_str(),
+                    r.baseline, human(baseline->real).c_str(), ratio_text);
     }
     std::printf("\n%-28s %11s %11s %9s   %s\n", "figure (CPU time)", "median", "budget", "share",
                 "goal");

@@ -14,6 +14,7 @@ namespace orva::bench {
 struct Median {
     double real = 0;
     double cpu = 0;
+    double ratio = 0;  // the `ratio` counter of a paired benchmark, 0 if none
 };
 
 // The console output as usual, and the median of every benchmark kept aside

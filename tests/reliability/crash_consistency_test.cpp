@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -57,6 +58,20 @@ void kill_and_reap(pid_t pid) {
     waitpid(pid, &status, 0);
 }
 
+// How long `operation` takes here and now: the slowest of three runs, so that
+// the kill delays below scale with a loaded or slow machine.
+template <typename Operation>
+std::chrono::microseconds duration_of(Operation operation) {
+    std::chrono::microseconds slowest{0};
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        operation();
+        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start));
+    }
+    return slowest;
+}
+
 std::mt19937 seeded_generator() {
     const unsigned seed = std::random_device{}();
     std::printf("[ seed     ] %u\n", seed);
@@ -91,20 +106,24 @@ class CrashConsistency : public ::testing::Test {
 
 TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
     constexpr int kills = 200;
-    auto random = seeded_generator();
-    std::uniform_int_distribution<int> delay_ms(0, 60);
-
     Key key{};
     ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), 136u);
+    // Kills from the start of a create to well past its end (0 to 60 ms with
+    // the usual 25 ms create): most fall inside the derivation, some between
+    // two creates, a few inside the write.
+    const auto create_time = duration_of([&] { orva::create_safe_at(dir_.vault(), code_a, key); });
+    auto random = seeded_generator();
+    std::uniform_int_distribution<long> delay_us(0, create_time.count() * 5 / 2);
     Bytes last = read_all(dir_.vault());
     int replaced = 0;
+    int mid_write = 0;  // kills that left a temporary file behind
     for (int i = 0; i < kills; ++i) {
         const pid_t child = start_loop([&](unsigned n) {
             Key child_key{};
             orva::create_safe_at(dir_.vault(), (n + i) % 2 ? code_b : code_a, child_key);
         });
         ASSERT_GT(child, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         kill_and_reap(child);
 
         SCOPED_TRACE("kill " + std::to_string(i + 1));
@@ -112,6 +131,7 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
         if (HasFatalFailure()) {
             return;
         }
+        mid_write += !dir_.others().empty();
         const Bytes now = read_all(dir_.vault());
         if (now != last) {
             // The derivations are spent only where the safe was replaced.
@@ -120,8 +140,10 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
             last = now;
         }
     }
-    std::printf("[ figures  ] %d kills survived, %d after the safe had been replaced\n", kills,
-                replaced);
+    std::printf(
+        "[ figures  ] %d kills survived (delays 0 to %ld us), %d after the safe had "
+        "been replaced, %d inside a write\n",
+        kills, delay_us.max(), replaced, mid_write);
     // Otherwise the kills all came before any create finished and proved little.
     EXPECT_GE(replaced, kills / 5);
     expect_clean_after_create();
@@ -131,17 +153,19 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
 // the temporary file, its fsync, the rename and the directory fsync.
 TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
     constexpr int kills = 400;
-    auto random = seeded_generator();
-    std::uniform_int_distribution<int> delay_us(0, 3000);
-
     Key key{};
     ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_b, key), 136u);
     const Bytes sealed_b = read_all(dir_.vault());
     ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), 136u);
     const Bytes sealed_a = read_all(dir_.vault());
+    // Kills from the start of a write to a few writes later.
+    const auto write_time = duration_of([&] { orva::write_vault_at(dir_.vault(), sealed_a); });
+    auto random = seeded_generator();
+    std::uniform_int_distribution<long> delay_us(0, std::max<long>(write_time.count() * 4, 500));
 
     Bytes last = sealed_a;
     int replaced = 0;
+    int mid_write = 0;  // kills that left a temporary file behind
     for (int i = 0; i < kills; ++i) {
         const pid_t child = start_loop([&](unsigned n) {
             orva::write_vault_at(dir_.vault(), (n + i) % 2 ? sealed_a : sealed_b);
@@ -155,13 +179,16 @@ TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
         if (HasFatalFailure()) {
             return;
         }
+        mid_write += !dir_.others().empty();
         const Bytes now = read_all(dir_.vault());
         ASSERT_TRUE(now == sealed_a || now == sealed_b);
         replaced += now != last;
         last = now;
     }
-    std::printf("[ figures  ] %d kills survived, %d after the file had been replaced\n", kills,
-                replaced);
+    std::printf(
+        "[ figures  ] %d kills survived (delays 0 to %ld us), %d after the file had "
+        "been replaced, %d inside a write\n",
+        kills, delay_us.max(), replaced, mid_write);
     EXPECT_GE(replaced, kills / 10);
     EXPECT_TRUE(opens_with(dir_.vault(), last == sealed_a ? code_a : code_b));
     expect_clean_after_create();
