@@ -189,7 +189,7 @@ XServer::XServer(int width, int height) : width_(width), height_(height) {
     }
     ::close(fds[0]);
     if (number.find('\n') == std::string::npos)
-        throw std::runtime_error("Xvfb did not start");
+        throw std::runtime_error("Xvfb did not start (package xvfb)");
     number.resize(number.find('\n'));
     name_ = ":";
     name_ += number;
