@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,16 +41,45 @@ bool opens_with(const std::filesystem::path& vault, std::string_view code) {
     return text != nullptr && *text == orva::WORKING_CONFIG;
 }
 
-// Starts a child that runs `step(n)` for n = 0, 1, 2, ... until it is killed.
+// Starts a child that runs `step(n)` for n = 0, 1, 2, ... until it is killed,
+// and returns once the child is running, so that a kill delay counts from the
+// loop's start rather than from a fork that a loaded machine may be slow to
+// schedule.
 template <typename Step>
 pid_t start_loop(Step step) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return -1;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
+        close(ready[0]);
+        const char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        close(ready[1]);
         for (unsigned n = 0;; ++n) {
             step(n);
         }
     }
+    close(ready[1]);
+    char byte = 0;
+    while (pid > 0 && read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(ready[0]);
     return pid;
+}
+
+// Kills go on past the planned count until enough of them came after a
+// replacement (a loaded machine lets fewer operations finish within a delay),
+// within a bound that no healthy run comes near.
+constexpr auto kill_deadline = std::chrono::seconds(90);
+
+bool keep_killing(int done, int planned, int replaced, int wanted,
+                  std::chrono::steady_clock::time_point start) {
+    if (done < planned) {
+        return true;
+    }
+    return replaced < wanted && std::chrono::steady_clock::now() - start < kill_deadline;
 }
 
 void kill_and_reap(pid_t pid) {
@@ -117,7 +147,9 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
     Bytes last = read_all(dir_.vault());
     int replaced = 0;
     int mid_write = 0;  // kills that left a temporary file behind
-    for (int i = 0; i < kills; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    int i = 0;
+    for (; keep_killing(i, kills, replaced, kills / 5, start); ++i) {
         const pid_t child = start_loop([&](unsigned n) {
             Key child_key{};
             orva::create_safe_at(dir_.vault(), (n + i) % 2 ? code_b : code_a, child_key);
@@ -143,7 +175,7 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
     std::printf(
         "[ figures  ] %d kills survived (delays 0 to %ld us), %d after the safe had "
         "been replaced, %d inside a write\n",
-        kills, delay_us.max(), replaced, mid_write);
+        i, delay_us.max(), replaced, mid_write);
     // Otherwise the kills all came before any create finished and proved little.
     EXPECT_GE(replaced, kills / 5);
     expect_clean_after_create();
@@ -166,7 +198,9 @@ TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
     Bytes last = sealed_a;
     int replaced = 0;
     int mid_write = 0;  // kills that left a temporary file behind
-    for (int i = 0; i < kills; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    int i = 0;
+    for (; keep_killing(i, kills, replaced, kills / 10, start); ++i) {
         const pid_t child = start_loop([&](unsigned n) {
             orva::write_vault_at(dir_.vault(), (n + i) % 2 ? sealed_a : sealed_b);
         });
@@ -188,7 +222,7 @@ TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
     std::printf(
         "[ figures  ] %d kills survived (delays 0 to %ld us), %d after the file had "
         "been replaced, %d inside a write\n",
-        kills, delay_us.max(), replaced, mid_write);
+        i, delay_us.max(), replaced, mid_write);
     EXPECT_GE(replaced, kills / 10);
     EXPECT_TRUE(opens_with(dir_.vault(), last == sealed_a ? code_a : code_b));
     expect_clean_after_create();
