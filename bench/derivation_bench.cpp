@@ -16,9 +16,7 @@
 #include "bench_inputs.hpp"
 #include "derivations.hpp"
 
-#ifdef ORVA_BENCH_SAFE
 #include "safe/sealing.hpp"
-#endif
 
 namespace orva::bench {
 namespace {
@@ -69,7 +67,6 @@ void map_19mib_bench(benchmark::State& state) {
 }
 BENCHMARK(map_19mib_bench)->Name("map_19mib")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-#ifdef ORVA_BENCH_SAFE
 void derive_key_bench(benchmark::State& state) {
     Key key{};
     for (auto _ : state) {
@@ -79,7 +76,6 @@ void derive_key_bench(benchmark::State& state) {
     check(state, key);
 }
 BENCHMARK(derive_key_bench)->Name("derive_key")->Unit(benchmark::kMillisecond)->UseRealTime();
-#endif
 
 }  // namespace
 }  // namespace orva::bench

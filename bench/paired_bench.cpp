@@ -79,7 +79,7 @@ BENCHMARK(paired_derive_key_vs_reference)
     ->UseRealTime();
 
 void paired_open_vs_crypto_pwhash(benchmark::State& state) {
-    TempDir dir;
+    test::TempDir dir;
     const std::filesystem::path vault = dir.path() / "vault.bin";
     Key key{};
     if (dir.path().empty() || create_safe_at(vault, CODE, key) != 136) {
@@ -102,7 +102,7 @@ BENCHMARK(paired_open_vs_crypto_pwhash)
     ->UseRealTime();
 
 void paired_create_vs_crypto_pwhash(benchmark::State& state) {
-    TempDir dir;
+    test::TempDir dir;
     const std::filesystem::path vault = dir.path() / "vault.bin";
     Key key{};
     Tag tag{};

@@ -23,7 +23,7 @@ bool opened_working_config(const OpenResult& result) {
 }
 
 void open_safe_at_bench(benchmark::State& state) {
-    TempDir dir;
+    test::TempDir dir;
     const fs::path vault = dir.path() / "vault.bin";
     Key key{};
     if (dir.path().empty() || create_safe_at(vault, CODE, key) != 136) {
@@ -42,7 +42,7 @@ void open_safe_at_bench(benchmark::State& state) {
 BENCHMARK(open_safe_at_bench)->Name("open_safe_at")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void create_safe_at_bench(benchmark::State& state) {
-    TempDir dir;
+    test::TempDir dir;
     const fs::path vault = dir.path() / "vault.bin";
     Key key{};
     std::optional<std::uint64_t> written;
@@ -61,7 +61,7 @@ BENCHMARK(create_safe_at_bench)
 
 // Size rule, split, unseal and text: what open_safe_at adds to read + derive.
 void open_bytes_with_key_bench(benchmark::State& state) {
-    TempDir dir;
+    test::TempDir dir;
     const fs::path vault = dir.path() / "vault.bin";
     Key key{};
     if (dir.path().empty() || create_safe_at(vault, CODE, key) != 136) {
