@@ -10,8 +10,8 @@ namespace orva {
 
 // Text sizes in points.
 inline constexpr float HEADING_SIZE = 24.0f;
-inline constexpr float BODY_SIZE = 15.5f;    // labels without a size, buttons, headers
-inline constexpr float MONO_SIZE = 14.0f;    // the opened working configuration
+inline constexpr float BODY_SIZE = 15.5f;  // labels without a size, buttons, headers
+inline constexpr float MONO_SIZE = 14.0f;  // the opened working configuration
 inline constexpr float SMALL_SIZE = 12.5f;
 
 enum class Face { Proportional, Monospace };

@@ -30,13 +30,13 @@ bool crypto_init();
 // Zeroes a key with stores the compiler may not remove, on every path out of
 // the scope that owns it.
 class KeyWipe {
-public:
+  public:
     explicit KeyWipe(Key& key) : key_(key) {}
     ~KeyWipe();
     KeyWipe(const KeyWipe&) = delete;
     KeyWipe& operator=(const KeyWipe&) = delete;
 
-private:
+  private:
     Key& key_;
 };
 
