@@ -12,6 +12,7 @@
 #include "app.hpp"
 #include "fonts.hpp"
 #include "palette.hpp"
+#include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
 #include "style.hpp"
 
@@ -111,6 +112,9 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    // An idle window is not redrawn, so a blinking caret would stop in either
+    // phase; a steady one is always visible.
+    io.ConfigInputTextCursorBlink = false;
 
     install_event_counters(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
@@ -155,6 +159,9 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
 }  // namespace
 
 int main() {
+    // libsodium starts once, before any safe operation; without a random
+    // source it reports failure here and a create ends in CreateFailed.
+    orva::crypto_init();
     glfwSetErrorCallback(remember_error);
     if (glfwInit() == GLFW_FALSE) {
         return fail();
