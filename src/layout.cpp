@@ -25,6 +25,20 @@ void label(std::string_view probe_name, std::string_view text, ImU32 colour, flo
     probe_item(probe_name, text, colour);
 }
 
+bool section_header(std::string_view probe_name, const std::string& text, ImU32 colour) {
+    // ImGui puts three horizontal paddings between a framed header's arrow and
+    // its text; the buttons' 14 would leave a wide hole there. 8 keeps the
+    // header's height and puts the arrow in line with the cards' content.
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(pt(8.0f), ImGui::GetStyle().FramePadding.y));
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    const bool open = ImGui::CollapsingHeader(text.c_str());
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    probe_item(probe_name, text, colour, open);
+    return open;
+}
+
 Row::Row(float height) : height_(height) {
     const ImVec2 start = ImGui::GetCursorScreenPos();
     left_ = start.x;

@@ -2,6 +2,7 @@
 // coloured labels, rows of vertically centred items and the card.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,6 +20,11 @@ void space(float points);
 // available width. Drawn as data: the text is never a format string.
 void label(std::string_view probe_name, std::string_view text, ImU32 colour,
            float points = BODY_SIZE, Face face = Face::Proportional);
+
+// A collapsible section header in `colour`, closed at first. Its identity is
+// the hash of `text`, so each language keeps its own open or closed state.
+// Returns whether the section is open.
+bool section_header(std::string_view probe_name, const std::string& text, ImU32 colour);
 
 // A row of items laid out left to right, each centred vertically in a row of
 // `height` pixels. Call place() with an item's height before drawing it.

@@ -12,14 +12,8 @@
 namespace orva {
 
 void show_create_section(const Texts& texts, std::string& new_code, Status& status) {
-    // The header's identity is the hash of its text, so each language keeps
-    // its own open or closed state.
     const std::string heading(texts.create_heading);
-    ImGui::PushStyleColor(ImGuiCol_Text, TEXT_BRIGHT);
-    const bool open = ImGui::CollapsingHeader(heading.c_str());
-    ImGui::PopStyleColor();
-    probe_item("create_header", heading, TEXT_BRIGHT, open);
-    if (!open) {
+    if (!section_header("create_header", heading, TEXT_BRIGHT)) {
         return;
     }
 

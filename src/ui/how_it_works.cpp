@@ -13,11 +13,7 @@ namespace orva {
 void show_how_it_works(const Texts& texts) {
     // Mark, two spaces and the heading; the whole text is the header's identity.
     const std::string heading = std::string("\xE2\x84\xB9  ") + std::string(texts.how_heading);
-    ImGui::PushStyleColor(ImGuiCol_Text, INFO);
-    const bool open = ImGui::CollapsingHeader(heading.c_str());
-    ImGui::PopStyleColor();
-    probe_item("how_header", heading, INFO, open);
-    if (!open) {
+    if (!section_header("how_header", heading, INFO)) {
         return;
     }
     ImGui::Indent();
