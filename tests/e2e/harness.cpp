@@ -462,6 +462,7 @@ Session::Session(const Options& options) : options_(options) {
         .argv = {(app_dir_ / "orva").string()},
         .env = env,
         .cwd = work_dir_,
+        .stdout_file = root_.path() / "orva.stdout",
         .stderr_file = root_.path() / "orva.stderr",
     });
     const bool shown = wait_until(
@@ -491,6 +492,13 @@ std::string Session::app_stderr() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string Session::app_output() const {
+    std::ifstream in(root_.path() / "orva.stdout");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str() + app_stderr();
 }
 
 std::pair<Image, bool> Session::wait_for(const std::function<bool(const Image&)>& condition,

@@ -147,6 +147,8 @@ class Session {
     std::filesystem::path vault() const { return app_dir_ / "vault.bin"; }
     Child& app() { return *app_; }
     std::string app_stderr() const;
+    // All the program printed: standard output, then standard error.
+    std::string app_output() const;
 
     Image grab() { return x_->grab(window_); }
     // Grabs until `condition` holds for a picture (5 s at most); the last

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "harness.hpp"
 #include "pixels.hpp"
@@ -164,6 +167,21 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     EXPECT_TRUE(near(view.status_card()->stroke, BAD, 12)) << to_string(view.status_card()->stroke);
     expect_spans_inner_width(*view.status_card(), width(), 1.0);
     EXPECT_EQ(fs::file_size(s().vault()), 136u) << "a refusal changes nothing";
+
+    // The codes stay secret: the program printed nothing at all, wrote nothing
+    // but vault.bin, and the safe holds no trace of the code.
+    EXPECT_EQ(s().app_output(), "");
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(s().app_dir())) {
+        written.push_back(entry.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"orva", "vault.bin"}));
+    EXPECT_TRUE(fs::is_empty(s().work_dir())) << "something was written into the working directory";
+    std::ifstream vault(s().vault(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(vault)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(CYRILLIC_CODE), std::string::npos);
 }
 
 TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
