@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -249,8 +248,17 @@ std::vector<char>* font_data(const std::string& path) {
     static std::map<std::string, std::vector<char>> cache;
     auto [entry, inserted] = cache.try_emplace(path);
     if (inserted) {
-        std::ifstream in(path, std::ios::binary);
-        entry->second.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // One sized read: byte by byte through a stream iterator cost several
+        // milliseconds of start-up for the megabyte of font files.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size > 0) {
+            entry->second.resize(static_cast<std::size_t>(size));
+            in.seekg(0);
+            if (!in.read(entry->second.data(), size)) {
+                entry->second.clear();
+            }
+        }
     }
     return entry->second.empty() ? nullptr : &entry->second;
 }
