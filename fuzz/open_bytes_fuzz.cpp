@@ -54,7 +54,7 @@ OpenResult expected_outcome(std::span<const std::uint8_t> file) {
         return OpenError::KeyDidNotFit;
     }
     plain.resize(plain_len);
-    return orva::check::whatwg_decode(plain);
+    return orva::check::replace_maximal_subparts(plain);
 }
 
 void expect_same(const OpenResult& got, const OpenResult& want) {
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> file = seal_into_vault(rest);
     expect_same(orva::open_bytes_with_key(file, fuzz_key),
-                OpenResult{orva::check::whatwg_decode(rest)});
+                OpenResult{orva::check::replace_maximal_subparts(rest)});
 
     // Any one flipped bit past the salt (the salt only feeds the derivation).
     const std::size_t bits = (file.size() - orva::SALT_LEN) * 8;

@@ -1,6 +1,7 @@
 // Fuzzes the lossy UTF-8 conversion of decrypted bytes. Every input must give
 // valid UTF-8, leave valid input unchanged and replace each maximal ill-formed
-// subpart by exactly one U+FFFD, as an independent WHATWG decoder does.
+// subpart by exactly one U+FFFD, as an independent decoder written from
+// the definition of maximal subparts does.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (orva::check::is_valid_utf8(input) && text != input) {
         fail("valid input was changed");
     }
-    if (text != orva::check::whatwg_decode(bytes)) {
-        fail("output differs from the WHATWG decoder");
+    if (text != orva::check::replace_maximal_subparts(bytes)) {
+        fail("output differs from the maximal-subpart decoder");
     }
     return 0;
 }

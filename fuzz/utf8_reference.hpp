@@ -2,6 +2,7 @@
 // program's decoder so that a fault in one is not repeated in the other.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,63 +47,64 @@ inline bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-// The WHATWG UTF-8 decoder, byte by byte, as the Encoding Standard writes it:
-// a byte outside the expected continuation range ends the sequence with one
-// U+FFFD and is then looked at again as a fresh lead byte.
-inline std::string whatwg_decode(std::span<const std::uint8_t> bytes) {
+// The well-formed UTF-8 byte sequences (Unicode, Table 3-7), one row per kind:
+// the range each of its bytes may take, position by position.
+struct ByteRange {
+    std::uint8_t lo, hi;
+};
+struct SequenceKind {
+    std::size_t length;
+    ByteRange bytes[4];
+};
+inline constexpr SequenceKind well_formed_sequences[] = {
+    {1, {{0x00, 0x7F}}},
+    {2, {{0xC2, 0xDF}, {0x80, 0xBF}}},
+    {3, {{0xE0, 0xE0}, {0xA0, 0xBF}, {0x80, 0xBF}}},
+    {3, {{0xE1, 0xEC}, {0x80, 0xBF}, {0x80, 0xBF}}},
+    {3, {{0xED, 0xED}, {0x80, 0x9F}, {0x80, 0xBF}}},
+    {3, {{0xEE, 0xEF}, {0x80, 0xBF}, {0x80, 0xBF}}},
+    {4, {{0xF0, 0xF0}, {0x90, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}},
+    {4, {{0xF1, 0xF3}, {0x80, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}},
+    {4, {{0xF4, 0xF4}, {0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}}},
+};
+
+// How many leading bytes of `rest` agree with `kind`, position by position:
+// `kind.length` when `rest` begins with a whole sequence of that kind.
+inline std::size_t agreeing_prefix(const SequenceKind& kind, std::span<const std::uint8_t> rest) {
+    std::size_t n = 0;
+    while (n < kind.length && n < rest.size() && rest[n] >= kind.bytes[n].lo &&
+           rest[n] <= kind.bytes[n].hi) {
+        ++n;
+    }
+    return n;
+}
+
+// Substitution of maximal subparts, from its definition: where the bytes begin
+// a well-formed sequence, that sequence is kept; otherwise the maximal subpart
+// there is the longest prefix of the bytes that is a prefix of some well-formed
+// sequence, and it (or the single byte, when no prefix is) becomes one U+FFFD.
+inline std::string replace_maximal_subparts(std::span<const std::uint8_t> bytes) {
     static constexpr std::string_view replacement = "\xEF\xBF\xBD";
     std::string out;
-    int needed = 0;
-    int seen = 0;
-    std::uint8_t lower = 0x80;
-    std::uint8_t upper = 0xBF;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::uint8_t b = bytes[i];
-        if (needed == 0) {
-            start = i;
-            if (b <= 0x7F) {
-                out.push_back(static_cast<char>(b));
-            } else if (b >= 0xC2 && b <= 0xDF) {
-                needed = 1;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                if (b == 0xE0) {
-                    lower = 0xA0;
-                }
-                if (b == 0xED) {
-                    upper = 0x9F;
-                }
-                needed = 2;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                if (b == 0xF0) {
-                    lower = 0x90;
-                }
-                if (b == 0xF4) {
-                    upper = 0x8F;
-                }
-                needed = 3;
-            } else {
-                out += replacement;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto rest = bytes.subspan(at);
+        std::size_t whole = 0;
+        std::size_t longest_prefix = 0;
+        for (const SequenceKind& kind : well_formed_sequences) {
+            const std::size_t n = agreeing_prefix(kind, rest);
+            if (n == kind.length) {
+                whole = n;
             }
-            continue;
+            longest_prefix = std::max(longest_prefix, n);
         }
-        if (b < lower || b > upper) {
-            needed = seen = 0;
-            lower = 0x80;
-            upper = 0xBF;
+        if (whole != 0) {
+            out.append(reinterpret_cast<const char*>(rest.data()), whole);
+            at += whole;
+        } else {
             out += replacement;
-            --i;  // the byte starts over as a lead byte
-            continue;
+            at += std::max<std::size_t>(1, longest_prefix);
         }
-        lower = 0x80;
-        upper = 0xBF;
-        if (++seen == needed) {
-            out.append(reinterpret_cast<const char*>(bytes.data() + start), i - start + 1);
-            needed = seen = 0;
-        }
-    }
-    if (needed != 0) {
-        out += replacement;
     }
     return out;
 }

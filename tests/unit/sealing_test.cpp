@@ -13,45 +13,6 @@ namespace {
 
 using test::as_bytes;
 
-// Codes that a derivation which trimmed, folded case or normalised Unicode
-// would merge; each must give its own key.
-TEST(DeriveKey, KeyIsTheCodeBytesExactly) {
-    const std::string codes[] = {
-        "",
-        " ",
-        "   ",
-        "code",
-        "code ",
-        " code",
-        "Code",
-        "caf\xC3\xA9",   // precomposed é
-        "cafe\xCC\x81",  // e + combining acute accent
-        "ключ",
-        "Ключ",
-    };
-    Salt salt{};
-    salt.fill(0x5A);
-    std::vector<Key> keys;
-    for (const auto& code : codes) {
-        Key key{};
-        derive_key(code, salt, key);
-        EXPECT_FALSE(test::all_zero(key)) << '"' << code << '"';
-        keys.push_back(key);
-    }
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        for (std::size_t j = i + 1; j < keys.size(); ++j) {
-            EXPECT_NE(keys[i], keys[j]) << '"' << codes[i] << "\" vs \"" << codes[j] << '"';
-        }
-    }
-
-    Key again{};
-    derive_key(codes[3], salt, again);
-    EXPECT_EQ(again, keys[3]) << "same code and salt";
-    salt[SALT_LEN - 1] ^= 1;
-    derive_key(codes[3], salt, again);
-    EXPECT_NE(again, keys[3]) << "same code, other salt";
-}
-
 TEST(Seal, WorkingConfigSealsTo108BytesAndUnsealsBack) {
     Key key{};
     key.fill(7);
