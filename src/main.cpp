@@ -1,6 +1,7 @@
 // Process entry: the native window, the OpenGL context and the frame loop.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -11,6 +12,7 @@
 
 #include "app.hpp"
 #include "fonts.hpp"
+#include "key_taps.hpp"
 #include "palette.hpp"
 #include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
@@ -43,13 +45,34 @@ int fail() {
 }
 
 // Every input and window event only counts: the frame loop draws a few frames
-// after it. ImGui's backend chains the input callbacks installed before it.
+// after it. ImGui's backend chains the input callbacks installed before it;
+// the key callback is installed after it, since it decides what ImGui sees.
 void count_event() {
     ++g_events;
 }
-void on_key(GLFWwindow*, int, int, int, int) {
+
+orva::KeyTaps g_key_taps;
+
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     count_event();
+    const auto kind = action == GLFW_PRESS     ? orva::KeyTaps::Action::Press
+                      : action == GLFW_RELEASE ? orva::KeyTaps::Action::Release
+                                               : orva::KeyTaps::Action::Repeat;
+    if (g_key_taps.pass(key, scancode, kind, mods)) {
+        ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+    }
 }
+
+// After a frame: hands ImGui the releases held over from it; true when there
+// were any, so that another frame shows those keys up.
+bool release_held_keys(GLFWwindow* window) {
+    const std::vector<orva::KeyTaps::Release> released = g_key_taps.after_frame();
+    for (const auto& key : released) {
+        ImGui_ImplGlfw_KeyCallback(window, key.key, key.scancode, GLFW_RELEASE, key.mods);
+    }
+    return !released.empty();
+}
+
 void on_char(GLFWwindow*, unsigned) {
     count_event();
 }
@@ -76,7 +99,6 @@ void on_refresh(GLFWwindow*) {
 }
 
 void install_event_counters(GLFWwindow* window) {
-    glfwSetKeyCallback(window, on_key);
     glfwSetCharCallback(window, on_char);
     glfwSetMouseButtonCallback(window, on_mouse_button);
     glfwSetScrollCallback(window, on_scroll);
@@ -124,6 +146,7 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
 
     install_event_counters(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
+    glfwSetKeyCallback(window, on_key);
     ImGui_ImplOpenGL3_Init("#version 150");
 
     // Glyphs are rasterised at the framebuffer's pixel density; ImGui's
@@ -153,6 +176,9 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
             continue;
         }
         draw_frame(window, app);
+        if (release_held_keys(window)) {
+            frames_left = FRAMES_AFTER_EVENT;
+        }
     }
 
     ImGui_ImplOpenGL3_Shutdown();

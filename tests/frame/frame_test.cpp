@@ -10,6 +10,7 @@
 
 #include "fonts.hpp"
 #include "frame_harness.hpp"
+#include "key_taps.hpp"
 #include "palette.hpp"
 #include "safe/operations.hpp"
 #include "safe/sealing.hpp"
@@ -333,6 +334,36 @@ TEST_F(FrameTest, EachLanguageKeepsItsOwnOpenSections) {
     EXPECT_TRUE(item("create_header").on);
     EXPECT_FALSE(item("how_header").on);
     EXPECT_EQ(item("how_header").text, std::string("ℹ  ") + std::string(EN.how_heading));
+}
+
+// Enter pressed and released between two frames, as a quick tap or a tap
+// during the frame that derives a key arrives: ImGui alone never sees it down;
+// through KeyTaps, as the window feeds it, it opens.
+TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
+    ImGuiIO& io = ImGui::GetIO();
+    const int enter = io.KeyMap[ImGuiKey_Enter];
+    for (bool through_key_taps : {false, true}) {
+        SCOPED_TRACE(through_key_taps ? "through KeyTaps" : "straight to ImGui");
+        app.status = Idle{};
+        click("code_field");
+        type("tap");
+        KeyTaps taps;
+        const auto feed = [&](KeyTaps::Action action) {
+            if (!through_key_taps || taps.pass(enter, 0, action, 0)) {
+                io.KeysDown[enter] = action != KeyTaps::Action::Release;
+            }
+        };
+        feed(KeyTaps::Action::Press);  // both in one poll
+        feed(KeyTaps::Action::Release);
+        frame();
+        for (const KeyTaps::Release& held : taps.after_frame()) {
+            io.KeysDown[held.key] = false;
+        }
+        frame();
+        EXPECT_EQ(std::holds_alternative<OpenFailed>(app.status), through_key_taps);
+        // The held release reached ImGui: the key is up again.
+        EXPECT_FALSE(io.KeysDown[enter]);
+    }
 }
 
 }  // namespace
