@@ -90,6 +90,12 @@ void install_event_counters(GLFWwindow* window) {
 void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // Ctrl+Tab would open ImGui's window switcher, an English overlay that a
+    // window with one panel has no use for.
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.KeyCtrl) {
+        io.KeysDown[GLFW_KEY_TAB] = false;
+    }
     ImGui::NewFrame();
     orva::update(app);
     ImGui::Render();
@@ -128,7 +134,6 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     orva::SafeApp app = orva::create_app(pixels_per_point / framebuffer_ratio);
 
     int frames_left = FRAMES_AFTER_EVENT;
-    bool drawn_present = orva::vault_exists();
     while (!glfwWindowShouldClose(window)) {
         const unsigned seen = g_events;
         const bool settling = frames_left > 0;
@@ -142,12 +147,11 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
             frames_left = FRAMES_AFTER_EVENT;
         }
         // Woken by the time-out alone, only the vault indicator can have
-        // changed: an unchanged window is not drawn again.
-        const bool present = orva::vault_exists();
-        if (!settling && g_events == seen && present == drawn_present) {
+        // changed: an unchanged window is not drawn again. (The frame itself
+        // asks the file system once more, as every frame does.)
+        if (!settling && g_events == seen && orva::vault_exists() == orva::vault_shown()) {
             continue;
         }
-        drawn_present = present;
         draw_frame(window, app);
     }
 

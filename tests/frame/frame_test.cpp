@@ -67,6 +67,13 @@ TEST_F(FrameTest, CardsSpanThePanelAndKeepTheirSpacing) {
             EXPECT_EQ(item(card).min.x, 18.0f) << card;
             EXPECT_EQ(item(card).max.x, width - 18.0f) << card;
         }
+        // The collapsible headers' frames keep the cards' 14-point inner
+        // margin, and the "EN" highlight ends at the panel's inner edge.
+        for (const char* header : {"create_header", "how_header"}) {
+            EXPECT_EQ(item(header).min.x, 18.0f + 14) << header;
+            EXPECT_EQ(item(header).max.x, width - 18 - 14) << header;
+        }
+        EXPECT_EQ(item("toggle_en").max.x, width - 18);
     }
     // Gap between consecutive items: the 8-point item spacing plus the space.
     struct Gap {
@@ -162,6 +169,16 @@ TEST_F(FrameTest, TooltipOnlyWhileThePointerRestsOnOpen) {
     EXPECT_TRUE(tooltip_shown());
     const ProbedItem field = item("code_field");
     ImGui::GetIO().MousePos = ImVec2(field.min.x + 2, field.min.y + 2);
+    frame();
+    EXPECT_FALSE(tooltip_shown());
+
+    // Keyboard focus on the button, the pointer elsewhere: ImGui calls the
+    // button hovered then, but the pointer does not rest on it.
+    click("code_field");
+    ImGui::GetIO().MousePos = ImVec2(2, 2);  // parked before the keys: a move
+    frame();                                 // would give hovering back to it
+    key(ImGuiKey_Escape);
+    key(ImGuiKey_RightArrow);
     frame();
     EXPECT_FALSE(tooltip_shown());
 }
