@@ -36,6 +36,15 @@ void update(SafeApp& app) {
     ImGui::End();
 }
 
+namespace {
+// The presence flag of the last frame drawn, for the shell's idle check.
+bool g_vault_shown = false;
+}  // namespace
+
+bool vault_shown() {
+    return g_vault_shown;
+}
+
 void show_panel(const Texts& texts, SafeApp& app) {
     show_header(texts, app.language);
     space(2.0f);
@@ -43,6 +52,7 @@ void show_panel(const Texts& texts, SafeApp& app) {
     space(8.0f);
 
     const bool vault_present = vault_exists();
+    g_vault_shown = vault_present;
     card_frame(CARD_FILL, CARD_STROKE, [&] { show_vault_indicator(texts, vault_present); });
     probe_item("card_vault");
     space(10.0f);

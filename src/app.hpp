@@ -56,4 +56,8 @@ Status create_request(const std::string& new_code);
 // (between ImGui::NewFrame and ImGui::Render).
 void update(SafeApp& app);
 
+// Whether the vault indicator of the last frame drawn showed vault.bin as
+// present: the shell redraws an idle window only when the file disagrees.
+bool vault_shown();
+
 }  // namespace orva

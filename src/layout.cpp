@@ -31,10 +31,19 @@ bool section_header(std::string_view probe_name, const std::string& text, ImU32 
     // header's height and puts the arrow in line with the cards' content.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(pt(8.0f), ImGui::GetStyle().FramePadding.y));
+    // ImGui widens a framed header by about half the window padding on each
+    // side; move it back inside the card's 14-point inner margin.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float left = IM_FLOOR(window->WindowPadding.x * 0.5f - 1.0f);
+    const float right = IM_FLOOR(window->WindowPadding.x * 0.5f);
+    const float saved_work_max_x = window->WorkRect.Max.x;
+    window->WorkRect.Max.x -= right;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     const bool open = ImGui::CollapsingHeader(text.c_str());
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
+    window->WorkRect.Max.x = saved_work_max_x;
     probe_item(probe_name, text, colour, open);
     return open;
 }

@@ -1,6 +1,7 @@
 // Process entry: the native window, the OpenGL context and the frame loop.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -11,6 +12,7 @@
 
 #include "app.hpp"
 #include "fonts.hpp"
+#include "key_taps.hpp"
 #include "palette.hpp"
 #include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
@@ -43,13 +45,34 @@ int fail() {
 }
 
 // Every input and window event only counts: the frame loop draws a few frames
-// after it. ImGui's backend chains the input callbacks installed before it.
+// after it. ImGui's backend chains the input callbacks installed before it;
+// the key callback is installed after it, since it decides what ImGui sees.
 void count_event() {
     ++g_events;
 }
-void on_key(GLFWwindow*, int, int, int, int) {
+
+orva::KeyTaps g_key_taps;
+
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     count_event();
+    const auto kind = action == GLFW_PRESS     ? orva::KeyTaps::Action::Press
+                      : action == GLFW_RELEASE ? orva::KeyTaps::Action::Release
+                                               : orva::KeyTaps::Action::Repeat;
+    if (g_key_taps.pass(key, scancode, kind, mods)) {
+        ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+    }
 }
+
+// After a frame: hands ImGui the releases held over from it; true when there
+// were any, so that another frame shows those keys up.
+bool release_held_keys(GLFWwindow* window) {
+    const std::vector<orva::KeyTaps::Release> released = g_key_taps.after_frame();
+    for (const auto& key : released) {
+        ImGui_ImplGlfw_KeyCallback(window, key.key, key.scancode, GLFW_RELEASE, key.mods);
+    }
+    return !released.empty();
+}
+
 void on_char(GLFWwindow*, unsigned) {
     count_event();
 }
@@ -76,7 +99,6 @@ void on_refresh(GLFWwindow*) {
 }
 
 void install_event_counters(GLFWwindow* window) {
-    glfwSetKeyCallback(window, on_key);
     glfwSetCharCallback(window, on_char);
     glfwSetMouseButtonCallback(window, on_mouse_button);
     glfwSetScrollCallback(window, on_scroll);
@@ -90,6 +112,12 @@ void install_event_counters(GLFWwindow* window) {
 void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // Ctrl+Tab would open ImGui's window switcher, an English overlay that a
+    // window with one panel has no use for.
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.KeyCtrl) {
+        io.KeysDown[GLFW_KEY_TAB] = false;
+    }
     ImGui::NewFrame();
     orva::update(app);
     ImGui::Render();
@@ -118,6 +146,7 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
 
     install_event_counters(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
+    glfwSetKeyCallback(window, on_key);
     ImGui_ImplOpenGL3_Init("#version 150");
 
     // Glyphs are rasterised at the framebuffer's pixel density; ImGui's
@@ -128,7 +157,6 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     orva::SafeApp app = orva::create_app(pixels_per_point / framebuffer_ratio);
 
     int frames_left = FRAMES_AFTER_EVENT;
-    bool drawn_present = orva::vault_exists();
     while (!glfwWindowShouldClose(window)) {
         const unsigned seen = g_events;
         const bool settling = frames_left > 0;
@@ -142,13 +170,15 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
             frames_left = FRAMES_AFTER_EVENT;
         }
         // Woken by the time-out alone, only the vault indicator can have
-        // changed: an unchanged window is not drawn again.
-        const bool present = orva::vault_exists();
-        if (!settling && g_events == seen && present == drawn_present) {
+        // changed: an unchanged window is not drawn again. (The frame itself
+        // asks the file system once more, as every frame does.)
+        if (!settling && g_events == seen && orva::vault_exists() == orva::vault_shown()) {
             continue;
         }
-        drawn_present = present;
         draw_frame(window, app);
+        if (release_held_keys(window)) {
+            frames_left = FRAMES_AFTER_EVENT;
+        }
     }
 
     ImGui_ImplOpenGL3_Shutdown();

@@ -1,6 +1,7 @@
 #include "safe/operations.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "safe/utf8.hpp"
 
@@ -26,55 +27,75 @@ OpenResult open_bytes_with_key(std::span<const std::uint8_t> file, const Key& ke
     return to_text_lossy(*plain);
 }
 
+// Every vector here, and the text, can fail to be had; nothing may throw out
+// of the core, so a failed allocation becomes an outcome. The KeyWipe sits
+// outside the try and wipes on that path too.
 OpenResult open_safe_at(const std::filesystem::path& vault, std::string_view code, Key& key) {
     KeyWipe wipe(key);
-    crypto_init();  // the primitives used here need no random source
-    ReadResult read = read_vault_at(vault);
-    if (auto* failure = std::get_if<ReadFailure>(&read)) {
-        return *failure == ReadFailure::TooLarge ? OpenError::Damaged : OpenError::NotFound;
+    try {
+        crypto_init();  // the primitives used here need no random source
+        ReadResult read = read_vault_at(vault);
+        if (auto* failure = std::get_if<ReadFailure>(&read)) {
+            return *failure == ReadFailure::TooLarge ? OpenError::Damaged : OpenError::NotFound;
+        }
+        const Bytes& file = std::get<Bytes>(read);
+        if (file.size() <= HEADER_LEN) {
+            return OpenError::Damaged;  // no salt to derive with
+        }
+        derive_key(code, std::span<const std::uint8_t, SALT_LEN>(file.data(), SALT_LEN), key);
+        return open_bytes_with_key(file, key);
+    } catch (const std::bad_alloc&) {
+        return OpenError::NotFound;  // as for a file too big to hold
     }
-    const Bytes& file = std::get<Bytes>(read);
-    if (file.size() <= HEADER_LEN) {
-        return OpenError::Damaged;  // no salt to derive with
-    }
-    derive_key(code, std::span<const std::uint8_t, SALT_LEN>(file.data(), SALT_LEN), key);
-    return open_bytes_with_key(file, key);
 }
 
 std::optional<std::uint64_t> create_safe_at(const std::filesystem::path& vault,
                                             std::string_view new_code, Key& key) {
     KeyWipe wipe(key);
-    if (!crypto_init()) {
-        return std::nullopt;  // no random source for salt and nonce
-    }
-    Salt salt;
-    Nonce nonce;
-    random_fill(salt);  // salt first, then nonce
-    random_fill(nonce);
-    derive_key(new_code, salt, key);
-    std::optional<Bytes> sealed = seal(key, nonce, as_bytes(WORKING_CONFIG));
-    if (!sealed) {
+    try {
+        if (!crypto_init()) {
+            return std::nullopt;  // no random source for salt and nonce
+        }
+        Salt salt;
+        Nonce nonce;
+        random_fill(salt);  // salt first, then nonce
+        random_fill(nonce);
+        derive_key(new_code, salt, key);
+        std::optional<Bytes> sealed = seal(key, nonce, as_bytes(WORKING_CONFIG));
+        if (!sealed) {
+            return std::nullopt;
+        }
+        Bytes file;
+        file.reserve(HEADER_LEN + sealed->size());
+        file.insert(file.end(), salt.begin(), salt.end());
+        file.insert(file.end(), nonce.begin(), nonce.end());
+        file.insert(file.end(), sealed->begin(), sealed->end());
+        if (!write_vault_at(vault, file)) {
+            return std::nullopt;
+        }
+        return file.size();
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    Bytes file;
-    file.reserve(HEADER_LEN + sealed->size());
-    file.insert(file.end(), salt.begin(), salt.end());
-    file.insert(file.end(), nonce.begin(), nonce.end());
-    file.insert(file.end(), sealed->begin(), sealed->end());
-    if (!write_vault_at(vault, file)) {
-        return std::nullopt;
-    }
-    return file.size();
 }
 
+// vault_path() builds a path, which can fail to be had as well.
 OpenResult open_safe(std::string_view code) {
     Key key{};
-    return open_safe_at(vault_path(), code, key);
+    try {
+        return open_safe_at(vault_path(), code, key);
+    } catch (const std::bad_alloc&) {
+        return OpenError::NotFound;
+    }
 }
 
 std::optional<std::uint64_t> create_safe(std::string_view new_code) {
     Key key{};
-    return create_safe_at(vault_path(), new_code, key);
+    try {
+        return create_safe_at(vault_path(), new_code, key);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace orva

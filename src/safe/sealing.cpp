@@ -28,9 +28,11 @@ void derive_key(std::string_view code, std::span<const std::uint8_t, SALT_LEN> s
                       KDF_MEMLIMIT, crypto_pwhash_ALG_ARGON2ID13) != 0) {
         int error = errno;
         sodium_memzero(key.data(), key.size());
-        const char* name = strerrorname_np(error);
+        // With errno left at 0 there is no name to give: strerrorname_np(0)
+        // would say "0" and strerror(0) "Success".
+        const char* name = error != 0 ? strerrorname_np(error) : nullptr;
         std::fprintf(stderr, "KDF failure: %s (%s)\n", name != nullptr ? name : "unknown error",
-                     std::strerror(error));
+                     error != 0 ? std::strerror(error) : "no system error was reported");
         std::exit(EXIT_FAILURE);
     }
 }

@@ -1,5 +1,6 @@
 #include "safe/vault_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,10 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace orva {
@@ -58,9 +61,10 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// The file that a plain create would write through: the target of a link
-// named vault.bin rather than the link itself, so that replacing the file
-// keeps the link.
+// The file that a plain create would write through: when vault.bin is a link
+// to an existing file, that file, so that replacing it keeps the link. A
+// dangling link is not followed: it is replaced by a regular file, rather than
+// creating a file wherever the link happens to point.
 std::filesystem::path write_target(const std::filesystem::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -73,8 +77,9 @@ std::filesystem::path write_target(const std::filesystem::path& path) {
     return path;
 }
 
-// Temporary files are named ".vault.bin.tmp-<pid>-<counter>-<time>" beside
-// the target; the pid tells whose they are.
+// Temporary files are named ".<target>.tmp-<pid>-<counter>-<time>" beside
+// the target (pid and counter in decimal, the nanoseconds in hex); the pid
+// tells whose they are.
 std::string temp_name_prefix(const std::filesystem::path& target) {
     std::string prefix = ".";
     prefix += target.filename().string();
@@ -82,9 +87,9 @@ std::string temp_name_prefix(const std::filesystem::path& target) {
     return prefix;
 }
 
-// Creates a new, unique file beside `target`. O_EXCL with mode 0666 gives the
-// permissions a plain create would give (the umask and any default ACL apply).
-int create_temp_beside(const std::filesystem::path& target, std::string& temp_path) {
+// Creates a new, unique file beside `target` with mode `mode` (less the umask;
+// any default ACL applies), so a new safe gets what a plain create would give.
+int create_temp_beside(const std::filesystem::path& target, mode_t mode, std::string& temp_path) {
     std::filesystem::path dir = target.parent_path();
     std::string prefix =
         (dir.empty() ? std::string() : dir.string() + "/") + temp_name_prefix(target);
@@ -97,7 +102,7 @@ int create_temp_beside(const std::filesystem::path& target, std::string& temp_pa
                       static_cast<unsigned long>(now.tv_nsec));
         temp_path = prefix + suffix;
         int fd =
-            ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -105,39 +110,95 @@ int create_temp_beside(const std::filesystem::path& target, std::string& temp_pa
     return -1;
 }
 
+// One number of a temporary file's name, exactly as snprintf writes it: digits
+// of `base` (lower-case hex), no sign, no leading zero, at most `max`.
+bool parse_field(std::string_view text, int base, unsigned long max, unsigned long& value) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) {
+        return false;
+    }
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size() || value > max) {
+        return false;
+    }
+    // from_chars takes upper-case hex too; snprintf's %lx never writes it.
+    return std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+}
+
+// The writer's pid when `name` is exactly a temporary file name for the target
+// with this prefix, 0 otherwise.
+pid_t temp_file_owner(std::string_view name, std::string_view prefix) {
+    if (name.substr(0, prefix.size()) != prefix) {
+        return 0;
+    }
+    std::string_view rest = name.substr(prefix.size());
+    const auto first = rest.find('-');
+    const auto second = first == rest.npos ? rest.npos : rest.find('-', first + 1);
+    if (second == rest.npos) {
+        return 0;
+    }
+    unsigned long pid = 0, counter = 0, nanoseconds = 0;
+    if (!parse_field(rest.substr(0, first), 10, std::numeric_limits<pid_t>::max(), pid) ||
+        pid == 0 ||
+        !parse_field(rest.substr(first + 1, second - first - 1), 10,
+                     std::numeric_limits<unsigned>::max(), counter) ||
+        !parse_field(rest.substr(second + 1), 16, 999'999'999, nanoseconds)) {
+        return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
 // Removes the temporary files that writers killed mid-write left beside
 // `target`: those whose process no longer exists. A process killed between
 // creating its temporary file and renaming it cannot clean up; without this,
 // every such crash would leave one more file behind.
+//
+// Only what such a writer leaves can go: a name in the exact format, a regular
+// file of ours with one link and at most the size of a safe. A writer in
+// another pid namespace that shares the directory looks dead here; if its file
+// goes, its rename fails and its create reports CreateFailed, while vault.bin
+// itself is never touched.
 void remove_orphaned_temps(const std::filesystem::path& target) {
     const std::string prefix = temp_name_prefix(target);
     const std::filesystem::path dir = target.parent_path();
-    std::error_code ec;
-    std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) {
+    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) {
+        return;
+    }
+    DIR* listing = ::fdopendir(dir_fd);  // owns dir_fd from here on
+    if (listing == nullptr) {
+        ::close(dir_fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const pid_t pid = temp_file_owner(entry->d_name, prefix);
+        if (pid == 0 || pid == ::getpid()) {
             continue;
         }
-        char* end = nullptr;
-        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-        if (pid <= 0 || *end != '-' || pid == ::getpid()) {
+        struct stat st {};
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+            st.st_size > static_cast<off_t>(MAX_VAULT_BYTES)) {
             continue;
         }
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            ::unlink(it->path().c_str());
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            ::unlinkat(dir_fd, entry->d_name, 0);
         }
     }
+    ::closedir(listing);
 }
 
 // Makes a completed rename durable. Best effort: once the rename has happened
 // the new file is in place, and reporting failure then would be untrue.
 void sync_directory(const std::filesystem::path& target) {
-    std::filesystem::path dir = target.parent_path();
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    try {
+        std::filesystem::path dir = target.parent_path();
+        int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    } catch (const std::bad_alloc&) {
+        // The rename has happened; a missing sync must not turn it into a failure.
     }
 }
 
@@ -153,11 +214,23 @@ std::filesystem::path vault_path() {
 }
 
 bool vault_exists() {
-    struct stat st {};
-    return ::stat(vault_path().c_str(), &st) == 0;
+    try {
+        struct stat st {};
+        return ::stat(vault_path().c_str(), &st) == 0;
+    } catch (const std::bad_alloc&) {
+        return false;  // the path itself could not be held
+    }
 }
 
 ReadResult read_vault_at(const std::filesystem::path& path) {
+    // Opening a device or a FIFO can itself have effects (a tape rewinds, a
+    // blocked writer is let go), so anything but a regular file is turned
+    // away before it is opened. The check after the open catches a swap
+    // in between.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
+        return ReadFailure::Unreadable;
+    }
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
     // O_NOCTTY: a terminal device must not become the controlling terminal.
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -209,10 +282,26 @@ ReadResult read_vault() {
 bool write_vault_at(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     const std::filesystem::path target = write_target(path);
     remove_orphaned_temps(target);
+    // A plain create would keep a replaced file's mode and owner, so the
+    // replacement takes them over. Created with no more than the old mode
+    // allows, it is never readable more widely, not even while empty.
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temp;
-    Fd fd(create_temp_beside(target, temp));
+    Fd fd(create_temp_beside(target, replacing ? (old.st_mode & 0666) : 0666, temp));
     if (fd.get() < 0) {
         return false;
+    }
+    if (replacing) {
+        // Best effort: only root can give the file away, and it is the new
+        // content that matters. Before fchmod, since a chown drops set-id bits.
+        if (::geteuid() == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+            [[maybe_unused]] int ignored = ::fchown(fd.get(), old.st_uid, old.st_gid);
+        }
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) {
+            ::unlink(temp.c_str());
+            return false;
+        }
     }
     bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() &&
                    ::rename(temp.c_str(), target.c_str()) == 0;

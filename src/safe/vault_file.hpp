@@ -39,15 +39,18 @@ std::filesystem::path vault_path();
 // kind of entry counts (a directory named vault.bin is "present"). Never throws.
 bool vault_exists();
 
-// The whole file at `path`. Opens without blocking and accepts regular files
-// only (after following links): FIFOs, devices and directories are Unreadable.
+// The whole file at `path`. Accepts regular files only (after following
+// links), checked before opening and again after; opens without blocking.
+// FIFOs, devices and directories are Unreadable and never opened.
 ReadResult read_vault_at(const std::filesystem::path& path);
 ReadResult read_vault();
 
 // Replaces the file at `path` with exactly `bytes`, atomically and durably:
 // a temporary file in the same directory, written whole and fsync'ed, renamed
-// over the target, then the directory fsync'ed. On any failure the temporary
-// file is removed and the previous file is left as it was. Returns success.
+// over the target, then the directory fsync'ed. A replaced file's mode (and,
+// for root, its owner) carries over; a new file gets 0666 less the umask. On
+// any failure the temporary file is removed and the previous file is left as
+// it was. Returns success.
 bool write_vault_at(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 bool write_vault(std::span<const std::uint8_t> bytes);
 

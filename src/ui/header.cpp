@@ -53,8 +53,11 @@ bool toggle(const char* caption, bool selected, float width) {
 void show_header(const Texts& texts, Language& language) {
     ImFont* title_font = font_for(Face::Proportional, HEADING_SIZE);
     ImFont* toggle_font = font_for(Face::Proportional, BODY_SIZE);
-    const float title_height = title_font->FontSize;
-    const float toggle_height = toggle_font->FontSize;
+    // GetFontSize() would give the pushed font's size; these two are measured
+    // before they are pushed, with the same global scale applied.
+    const float font_scale = ImGui::GetIO().FontGlobalScale;
+    const float title_height = title_font->FontSize * font_scale;
+    const float toggle_height = toggle_font->FontSize * font_scale;
     Row row(title_height > toggle_height ? title_height : toggle_height);
 
     row.place(title_height);
@@ -66,7 +69,10 @@ void show_header(const Texts& texts, Language& language) {
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float en_width = ImGui::CalcTextSize("EN").x;
     const float uk_width = ImGui::CalcTextSize("UK").x;
-    const float en_x = row.right() - en_width;
+    // A selectable's rectangle reaches half the item spacing past its caption:
+    // "EN"'s highlight ends at the row's right edge, not beyond it.
+    const float en_x =
+        row.right() - en_width - (spacing - static_cast<float>(static_cast<int>(spacing * 0.5f)));
     const float uk_x = en_x - spacing - uk_width;
 
     row.place_at(en_x, toggle_height);

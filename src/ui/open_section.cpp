@@ -53,7 +53,11 @@ void show_open_section(const Texts& texts, std::string& code, bool& open_request
     // colour); ImGui offers no bold face of the same family.
     const bool clicked = button(texts.open_button, "open");
     ImGui::PopStyleColor(3);
-    const bool hovered = ImGui::IsItemHovered();
+    // The pointer itself must rest on the button: ImGui also calls an item
+    // "hovered" when keyboard navigation has focused it.
+    const bool hovered =
+        ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()) &&
+        ImGui::IsItemHovered();
     probe_item("open_button", texts.open_button, 0, hovered);
     if (hovered) {
         show_tooltip(texts.open_tooltip);

@@ -184,6 +184,16 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     EXPECT_EQ(bytes.find(CYRILLIC_CODE), std::string::npos);
 }
 
+// Enter pressed and released with no pause in between, as xdotool's "key"
+// sends it, still opens.
+TEST_F(Window, AQuickTapOfEnterOpens) {
+    type_access_code(s(), "tap");
+    s().x().xdotool({"key", "--delay", "0", "Return"});
+    s().park_pointer();
+    EXPECT_TRUE(see([&](const Image& i, const View& v) { return status_line_is(i, v, BAD); }))
+        << "Enter tapped in the field should open (here: the NotFound line)";
+}
+
 TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
     { std::ofstream(s().vault(), std::ios::binary) << std::string(136, '\x5a'); }

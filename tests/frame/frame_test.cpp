@@ -10,6 +10,7 @@
 
 #include "fonts.hpp"
 #include "frame_harness.hpp"
+#include "key_taps.hpp"
 #include "palette.hpp"
 #include "safe/operations.hpp"
 #include "safe/sealing.hpp"
@@ -67,6 +68,13 @@ TEST_F(FrameTest, CardsSpanThePanelAndKeepTheirSpacing) {
             EXPECT_EQ(item(card).min.x, 18.0f) << card;
             EXPECT_EQ(item(card).max.x, width - 18.0f) << card;
         }
+        // The collapsible headers' frames keep the cards' 14-point inner
+        // margin, and the "EN" highlight ends at the panel's inner edge.
+        for (const char* header : {"create_header", "how_header"}) {
+            EXPECT_EQ(item(header).min.x, 18.0f + 14) << header;
+            EXPECT_EQ(item(header).max.x, width - 18 - 14) << header;
+        }
+        EXPECT_EQ(item("toggle_en").max.x, width - 18);
     }
     // Gap between consecutive items: the 8-point item spacing plus the space.
     struct Gap {
@@ -162,6 +170,16 @@ TEST_F(FrameTest, TooltipOnlyWhileThePointerRestsOnOpen) {
     EXPECT_TRUE(tooltip_shown());
     const ProbedItem field = item("code_field");
     ImGui::GetIO().MousePos = ImVec2(field.min.x + 2, field.min.y + 2);
+    frame();
+    EXPECT_FALSE(tooltip_shown());
+
+    // Keyboard focus on the button, the pointer elsewhere: ImGui calls the
+    // button hovered then, but the pointer does not rest on it.
+    click("code_field");
+    ImGui::GetIO().MousePos = ImVec2(2, 2);  // parked before the keys: a move
+    frame();                                 // would give hovering back to it
+    key(ImGuiKey_Escape);
+    key(ImGuiKey_RightArrow);
     frame();
     EXPECT_FALSE(tooltip_shown());
 }
@@ -316,6 +334,36 @@ TEST_F(FrameTest, EachLanguageKeepsItsOwnOpenSections) {
     EXPECT_TRUE(item("create_header").on);
     EXPECT_FALSE(item("how_header").on);
     EXPECT_EQ(item("how_header").text, std::string("ℹ  ") + std::string(EN.how_heading));
+}
+
+// Enter pressed and released between two frames, as a quick tap or a tap
+// during the frame that derives a key arrives: ImGui alone never sees it down;
+// through KeyTaps, as the window feeds it, it opens.
+TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
+    ImGuiIO& io = ImGui::GetIO();
+    const int enter = io.KeyMap[ImGuiKey_Enter];
+    for (bool through_key_taps : {false, true}) {
+        SCOPED_TRACE(through_key_taps ? "through KeyTaps" : "straight to ImGui");
+        app.status = Idle{};
+        click("code_field");
+        type("tap");
+        KeyTaps taps;
+        const auto feed = [&](KeyTaps::Action action) {
+            if (!through_key_taps || taps.pass(enter, 0, action, 0)) {
+                io.KeysDown[enter] = action != KeyTaps::Action::Release;
+            }
+        };
+        feed(KeyTaps::Action::Press);  // both in one poll
+        feed(KeyTaps::Action::Release);
+        frame();
+        for (const KeyTaps::Release& held : taps.after_frame()) {
+            io.KeysDown[held.key] = false;
+        }
+        frame();
+        EXPECT_EQ(std::holds_alternative<OpenFailed>(app.status), through_key_taps);
+        // The held release reached ImGui: the key is up again.
+        EXPECT_FALSE(io.KeysDown[enter]);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,14 +20,16 @@ class TempDir {
   public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "orva-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            // An empty path would send the test to vault.bin in the current
+            // directory; nothing that follows can be trusted.
+            std::fprintf(stderr, "TempDir: mkdtemp(%s) failed: %s\n", pattern.c_str(),
+                         std::strerror(errno));
+            std::abort();
         }
+        path_ = pattern;
     }
     ~TempDir() {
-        if (path_.empty()) {
-            return;
-        }
         std::error_code ignored;
         // A test may have taken its own rights away to make a write fail.
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
@@ -33,7 +39,6 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    // Empty when the directory could not be made.
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const char* name) const { return path_ / name; }
     std::filesystem::path vault() const { return path_ / "vault.bin"; }

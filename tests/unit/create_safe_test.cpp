@@ -12,6 +12,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "test_support.hpp"
 
@@ -66,18 +68,44 @@ TEST(CreateSafe, OnlyTheLatestCodeOpens) {
         << "no temporary file left";
 }
 
-// Mode 0666 less the umask, for a new file and for a replaced one.
-TEST(CreateSafe, FileGetsThePermissionsOfAPlainCreate) {
+constexpr uid_t NOBODY = 65534;
+
+mode_t mode_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// What a plain create would do: a new file gets 0666 less the umask, a
+// replaced file keeps its mode (neither widened nor narrowed) and its owner.
+TEST(CreateSafe, NewFileGetsThePlainCreateModeAndAReplacedOneKeepsItsOwn) {
     test::TempDir dir;
     const fs::path vault = dir / "vault.bin";
     for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        fs::remove(vault);
         const mode_t previous = ::umask(mask);
         auto written = create(vault, "code");
         ::umask(previous);
         ASSERT_EQ(written, 136u);
+        EXPECT_EQ(mode_of(vault), 0666 & ~mask) << "new file, umask " << std::oct << mask;
+    }
+    const struct { mode_t mode, mask; } replaced[] = {{0600, 002}, {0644, 077}};
+    for (const auto& r : replaced) {
+        ASSERT_EQ(::chmod(vault.c_str(), r.mode), 0);
+        const mode_t previous = ::umask(r.mask);
+        auto written = create(vault, "code");
+        ::umask(previous);
+        ASSERT_EQ(written, 136u);
+        EXPECT_EQ(mode_of(vault), r.mode)
+            << "replaced " << std::oct << r.mode << ", umask " << r.mask;
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(vault.c_str(), NOBODY, NOBODY), 0);
+        ASSERT_EQ(create(vault, "code"), 136u);
         struct stat st {};
         ASSERT_EQ(::stat(vault.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
+        EXPECT_EQ(st.st_uid, NOBODY);
+        EXPECT_EQ(st.st_gid, NOBODY);
     }
 }
 
@@ -101,8 +129,6 @@ TEST(CreateSafe, KeyIsZerosAfterSuccessAndFailure) {
         EXPECT_TRUE(test::all_zero(key)) << name;
     }
 }
-
-constexpr uid_t NOBODY = 65534;
 
 // Runs the create in a child, with a file size limit of `limit` bytes (SIGXFSZ
 // ignored, so writes fail with EFBIG instead) and, when `as_nobody`, as the
@@ -139,7 +165,7 @@ struct FailingWrite {
 };
 
 fs::path previous_safe(const fs::path& dir) {
-    create(dir / "vault.bin", "previous code");
+    EXPECT_EQ(create(dir / "vault.bin", "previous code"), 136u) << "no previous safe to keep";
     return dir / "vault.bin";
 }
 
@@ -206,6 +232,100 @@ TEST(CreateSafe, FailingWriteLeavesThePreviousSafeAndNoTemporaryFile) {
             EXPECT_EQ(open(vault, "previous code"), OPENED) << c.name;
         }
     }
+}
+
+// A pid that surely no longer runs: a child that has exited and been reaped.
+pid_t dead_pid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// A temporary file name as a writer with `pid` makes them beside vault.bin.
+std::string temp_name(pid_t pid, const char* rest = "-7-1f2e3d") {
+    return ".vault.bin.tmp-" + std::to_string(pid) + rest;
+}
+
+struct LeftOver {
+    std::string what;
+    std::string name;
+    std::function<void(const fs::path& file)> make;
+    bool removed;
+};
+
+void regular_file(const fs::path& file) {
+    test::write_file(file, Bytes(100, 7));
+}
+
+// A create removes what a dead writer left and nothing else: not a file that
+// only looks like one, not what is not a regular file of ours with one link,
+// not a writer's that is still alive.
+TEST(CreateSafe, RemovesOnlyTheTemporaryFilesOfDeadWriters) {
+    const pid_t dead = dead_pid();
+    ASSERT_EQ(::kill(dead, 0), -1);
+    const std::vector<LeftOver> left_overs = {
+        {"dead writer's temporary file", temp_name(dead), regular_file, true},
+        {"dead writer's, time of zero", temp_name(dead, "-1-0"), regular_file, true},
+        {"trailing text", temp_name(dead, "-7-1f2e3d.keep"), regular_file, false},
+        {"no time", temp_name(dead, "-7"), regular_file, false},
+        {"upper-case hex", temp_name(dead, "-7-1F2E3D"), regular_file, false},
+        {"decimal point in the counter", temp_name(dead, "-7.5-1f"), regular_file, false},
+        {"leading zero", ".vault.bin.tmp-0" + std::to_string(dead) + "-7-1f", regular_file, false},
+        {"signed pid", ".vault.bin.tmp-+" + std::to_string(dead) + "-7-1f", regular_file, false},
+        {"time past a second", temp_name(dead, "-7-3b9aca00"), regular_file, false},
+        {"another file's prefix", ".real.bin.tmp-" + std::to_string(dead) + "-7-1f", regular_file,
+         false},
+        {"FIFO", temp_name(dead, "-8-1"), [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); },
+         false},
+        {"symbolic link", temp_name(dead, "-9-1"),
+         [](const fs::path& f) {
+             regular_file(f.parent_path() / "linked.keep");
+             fs::create_symlink("linked.keep", f);
+         },
+         false},
+        {"directory", temp_name(dead, "-10-1"), [](const fs::path& f) { fs::create_directory(f); },
+         false},
+        {"second hard link", temp_name(dead, "-11-1"),
+         [](const fs::path& f) {
+             regular_file(f.parent_path() / "hard.keep");
+             fs::create_hard_link(f.parent_path() / "hard.keep", f);
+         },
+         false},
+        {"larger than a safe can be", temp_name(dead, "-12-1"),
+         [](const fs::path& f) {
+             regular_file(f);
+             fs::resize_file(f, MAX_VAULT_BYTES + 1);
+         },
+         false},
+        {"another user's file", temp_name(dead, "-13-1"),
+         [](const fs::path& f) {
+             regular_file(f);
+             // Only root can give a file away; anyone else made a file of its own.
+             if (::geteuid() == 0) {
+                 [[maybe_unused]] int ignored = ::chown(f.c_str(), NOBODY, NOBODY);
+             }
+         },
+         ::geteuid() != 0},
+        {"live writer (pid 1)", temp_name(1), regular_file, false},
+        {"live writer (our parent)", temp_name(::getppid()), regular_file, false},
+    };
+    test::TempDir dir;
+    for (const LeftOver& l : left_overs) {
+        l.make(dir / l.name.c_str());
+    }
+    ASSERT_EQ(create(dir / "vault.bin", "code"), 136u);
+    for (const LeftOver& l : left_overs) {
+        struct stat st {};
+        const bool present = ::lstat((dir / l.name.c_str()).c_str(), &st) == 0;
+        EXPECT_EQ(present, !l.removed) << l.what << ": " << l.name;
+    }
+    EXPECT_TRUE(fs::exists(dir / "linked.keep"));
+    EXPECT_TRUE(fs::exists(dir / "hard.keep"));
+    EXPECT_EQ(open(dir / "vault.bin", "code"), OPENED);
 }
 
 }  // namespace

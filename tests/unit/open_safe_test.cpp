@@ -1,11 +1,13 @@
 // open_safe_at against every kind of file it may find: the size rule and the
 // kinds of path. One table; a new case is one more row.
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -193,6 +195,24 @@ TEST(OpenSafe, UnreadableFileIsNotFound) {
     }
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "an unreadable file did not give NotFound with the key wiped";
+}
+
+// Opening a FIFO or a device can itself do something (let a blocked writer go,
+// rewind a tape), so the kind is checked before anything is opened: inotify
+// sees no open of the FIFO at all.
+TEST(OpenSafe, FifoIsNotFoundWithoutBeingOpened) {
+    test::TempDir dir;
+    const fs::path vault = dir / "vault.bin";
+    ASSERT_EQ(::mkfifo(vault.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, vault.c_str(), IN_OPEN), 0);
+    Key key{};
+    EXPECT_EQ(open_safe_at(vault, CODE, key), OpenResult(OpenError::NotFound));
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the FIFO was opened";
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(watch);
 }
 
 TEST(OpenSafe, ReadsButNeverWrites) {
