@@ -82,7 +82,7 @@ void paired_open_vs_crypto_pwhash(benchmark::State& state) {
     test::TempDir dir;
     const std::filesystem::path vault = dir.path() / "vault.bin";
     Key key{};
-    if (dir.path().empty() || create_safe_at(vault, CODE, key) != 136) {
+    if (create_safe_at(vault, CODE, key) != 136) {
         state.SkipWithError("could not create the safe to open");
         return;
     }

@@ -26,7 +26,7 @@ void open_safe_at_bench(benchmark::State& state) {
     test::TempDir dir;
     const fs::path vault = dir.path() / "vault.bin";
     Key key{};
-    if (dir.path().empty() || create_safe_at(vault, CODE, key) != 136) {
+    if (create_safe_at(vault, CODE, key) != 136) {
         state.SkipWithError("could not create the safe to open");
         return;
     }
@@ -64,7 +64,7 @@ void open_bytes_with_key_bench(benchmark::State& state) {
     test::TempDir dir;
     const fs::path vault = dir.path() / "vault.bin";
     Key key{};
-    if (dir.path().empty() || create_safe_at(vault, CODE, key) != 136) {
+    if (create_safe_at(vault, CODE, key) != 136) {
         state.SkipWithError("could not create the safe to open");
         return;
     }

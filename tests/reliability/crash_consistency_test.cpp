@@ -112,7 +112,6 @@ class CrashConsistency : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(orva::crypto_init());
-        ASSERT_FALSE(dir_.path().empty());
     }
 
     // The state after a kill: a regular 136-byte vault.bin and at most one

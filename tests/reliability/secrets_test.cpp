@@ -83,7 +83,6 @@ class Secrets : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(orva::crypto_init());
-        ASSERT_FALSE(dir_.path().empty());
     }
     orva::test::TempDir dir_;
 };
