@@ -20,15 +20,13 @@ void show_create_section(const Texts& texts, std::string& new_code, Status& stat
     ImGui::Indent();
     label("create_note", texts.create_note, TEXT_DIM, 13.0f);
     space(6.0f);
-    const float button_height = frame_height(ImGui::GetStyle().FramePadding.y);
-    const float field_height = code_field_height();
     {
-        Row row(button_height > field_height ? button_height : field_height);
-        row.place(field_height);
+        CodeRow row;
+        row.place_field();
         // Enter here is the field's own business: it provisions nothing.
         code_field("##new_code", texts.new_code_hint, new_code);
         probe_item("new_code_field");
-        row.place(button_height);
+        row.place_button();
         if (button(texts.create_button, "create")) {
             status = create_request(new_code);
         }

@@ -19,6 +19,11 @@ void code_field(const char* id, std::string_view hint, std::string& code) {
     ImGui::PopStyleVar();
 }
 
+CodeRow::CodeRow()
+    : field_height_(code_field_height()),
+      button_height_(frame_height(ImGui::GetStyle().FramePadding.y)),
+      row_(field_height_ > button_height_ ? field_height_ : button_height_) {}
+
 bool button(std::string_view caption, const char* id) {
     const std::string label = std::string(caption) + "###" + id;
     bool clicked = ImGui::Button(label.c_str());

@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+#include "layout.hpp"
+
 namespace orva {
 
 // Width of both code fields, in points.
@@ -17,6 +19,21 @@ float code_field_height();
 // A single-line masked field bound to `code`, with `hint` shown while it is
 // empty, 330 points wide with an inner margin of 8 x 6 points.
 void code_field(const char* id, std::string_view hint, std::string& code);
+
+// The row of a code field and the button beside it, both centred on one line.
+// Call place_field() before drawing the field and place_button() before the
+// button.
+class CodeRow {
+  public:
+    CodeRow();
+    void place_field() { row_.place(field_height_); }
+    void place_button() { row_.place(button_height_); }
+
+  private:
+    float field_height_;
+    float button_height_;
+    Row row_;
+};
 
 // A button showing `caption`; `id` keeps its identity when the caption changes
 // language. True when clicked, or activated from the keyboard while focused.

@@ -32,11 +32,8 @@ void show_open_section(const Texts& texts, std::string& code, bool& open_request
     label("open_hint", texts.open_hint, TEXT_DIM, 13.0f);
     space(8.0f);
 
-    const float button_height = frame_height(ImGui::GetStyle().FramePadding.y);
-    const float field_height = code_field_height();
-    Row row(button_height > field_height ? button_height : field_height);
-
-    row.place(field_height);
+    CodeRow row;
+    row.place_field();
     code_field("##code", texts.code_hint, code);
     // A single-line field gives up focus on Enter, so this is "Enter while
     // typing"; leaving with Tab or a click has no Enter press.
@@ -45,7 +42,7 @@ void show_open_section(const Texts& texts, std::string& code, bool& open_request
     }
     probe_item("code_field");
 
-    row.place(button_height);
+    row.place_button();
     ImGui::PushStyleColor(ImGuiCol_Button, INFO);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, INFO);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, INFO);
