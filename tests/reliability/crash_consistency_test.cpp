@@ -110,9 +110,7 @@ std::mt19937 seeded_generator() {
 
 class CrashConsistency : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(orva::crypto_init());
-    }
+    void SetUp() override { ASSERT_TRUE(orva::crypto_init()); }
 
     // The state after a kill: a regular 136-byte vault.bin and at most one
     // leftover temporary file (the one the killed write was filling).
@@ -120,6 +118,19 @@ class CrashConsistency : public ::testing::Test {
         ASSERT_TRUE(std::filesystem::is_regular_file(dir_.vault()));
         ASSERT_EQ(std::filesystem::file_size(dir_.vault()), 136u);
         ASSERT_LE(dir_.others().size(), 1u) << "temporary files accumulate";
+    }
+
+    // Runs `step` in a looping child, kills it after `delay` and checks what
+    // the kill left: a whole vault.bin, at most one temporary file (counted in
+    // `mid_write`).
+    template <typename Step>
+    void kill_loop_after(Step step, std::chrono::microseconds delay, int& mid_write) {
+        const pid_t child = start_loop(step);
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(delay);
+        kill_and_reap(child);
+        expect_whole_vault();
+        mid_write += !dir_.others().empty();
     }
 
     // After one create that ran to its end, nothing is left beside vault.bin.
@@ -149,20 +160,16 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
     const auto start = std::chrono::steady_clock::now();
     int i = 0;
     for (; keep_killing(i, kills, replaced, kills / 5, start); ++i) {
-        const pid_t child = start_loop([&](unsigned n) {
-            Key child_key{};
-            orva::create_safe_at(dir_.vault(), (n + i) % 2 ? code_b : code_a, child_key);
-        });
-        ASSERT_GT(child, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-        kill_and_reap(child);
-
         SCOPED_TRACE("kill " + std::to_string(i + 1));
-        expect_whole_vault();
+        kill_loop_after(
+            [&](unsigned n) {
+                Key child_key{};
+                orva::create_safe_at(dir_.vault(), (n + i) % 2 ? code_b : code_a, child_key);
+            },
+            std::chrono::microseconds(delay_us(random)), mid_write);
         if (HasFatalFailure()) {
             return;
         }
-        mid_write += !dir_.others().empty();
         const Bytes now = read_all(dir_.vault());
         if (now != last) {
             // The derivations are spent only where the safe was replaced.
@@ -200,19 +207,15 @@ TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
     const auto start = std::chrono::steady_clock::now();
     int i = 0;
     for (; keep_killing(i, kills, replaced, kills / 10, start); ++i) {
-        const pid_t child = start_loop([&](unsigned n) {
-            orva::write_vault_at(dir_.vault(), (n + i) % 2 ? sealed_a : sealed_b);
-        });
-        ASSERT_GT(child, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-        kill_and_reap(child);
-
         SCOPED_TRACE("kill " + std::to_string(i + 1));
-        expect_whole_vault();
+        kill_loop_after(
+            [&](unsigned n) {
+                orva::write_vault_at(dir_.vault(), (n + i) % 2 ? sealed_a : sealed_b);
+            },
+            std::chrono::microseconds(delay_us(random)), mid_write);
         if (HasFatalFailure()) {
             return;
         }
-        mid_write += !dir_.others().empty();
         const Bytes now = read_all(dir_.vault());
         ASSERT_TRUE(now == sealed_a || now == sealed_b);
         replaced += now != last;
