@@ -14,6 +14,7 @@
 #include "bench_inputs.hpp"
 #include "derivations.hpp"
 #include "safe/operations.hpp"
+#include "safe_inputs.hpp"
 #include "temp_dir.hpp"
 
 namespace orva::bench {
@@ -82,18 +83,12 @@ void paired_open_vs_crypto_pwhash(benchmark::State& state) {
     test::TempDir dir;
     const std::filesystem::path vault = dir.path() / "vault.bin";
     Key key{};
-    if (create_safe_at(vault, CODE, key) != 136) {
-        state.SkipWithError("could not create the safe to open");
+    if (!prepare_safe(state, vault)) {
         return;
     }
     Tag tag{};
     run_pairs(
-        state,
-        [&] {
-            const OpenResult result = open_safe_at(vault, CODE, key);
-            const auto* text = std::get_if<std::string>(&result);
-            return text != nullptr && *text == WORKING_CONFIG;
-        },
+        state, [&] { return opened_working_config(open_safe_at(vault, CODE, key)); },
         [&] { return sodium_derive(tag); });
 }
 BENCHMARK(paired_open_vs_crypto_pwhash)

@@ -10,6 +10,7 @@
 #include "bench_inputs.hpp"
 #include "safe/operations.hpp"
 #include "safe/vault_file.hpp"
+#include "safe_inputs.hpp"
 #include "temp_dir.hpp"
 
 namespace orva::bench {
@@ -17,17 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool opened_working_config(const OpenResult& result) {
-    const auto* text = std::get_if<std::string>(&result);
-    return text != nullptr && *text == WORKING_CONFIG;
-}
-
 void open_safe_at_bench(benchmark::State& state) {
     test::TempDir dir;
     const fs::path vault = dir.path() / "vault.bin";
     Key key{};
-    if (create_safe_at(vault, CODE, key) != 136) {
-        state.SkipWithError("could not create the safe to open");
+    if (!prepare_safe(state, vault)) {
         return;
     }
     OpenResult result = OpenError::NotFound;
@@ -63,9 +58,7 @@ BENCHMARK(create_safe_at_bench)
 void open_bytes_with_key_bench(benchmark::State& state) {
     test::TempDir dir;
     const fs::path vault = dir.path() / "vault.bin";
-    Key key{};
-    if (create_safe_at(vault, CODE, key) != 136) {
-        state.SkipWithError("could not create the safe to open");
+    if (!prepare_safe(state, vault)) {
         return;
     }
     const ReadResult read = read_vault_at(vault);
