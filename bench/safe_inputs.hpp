@@ -23,7 +23,7 @@ inline bool prepare_safe(benchmark::State& state, const std::filesystem::path& v
 }
 
 inline bool opened_working_config(const OpenResult& result) {
-    const auto* text = std::get_if<std::string>(&result);
+    const auto* text = std::get_if<SecretText>(&result);
     return text != nullptr && *text == WORKING_CONFIG;
 }
 

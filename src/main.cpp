@@ -14,6 +14,7 @@
 #include "fonts.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
+#include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
 #include "style.hpp"
@@ -189,6 +190,9 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
 }  // namespace
 
 int main() {
+    // Before anything can hold a secret: no core dump, no tracing, and a
+    // file-size limit makes a create fail rather than end the window.
+    orva::harden_process();
     // libsodium starts once, before any safe operation; without a random
     // source it reports failure here and a create ends in CreateFailed.
     orva::crypto_init();

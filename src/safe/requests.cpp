@@ -6,8 +6,8 @@ namespace orva {
 
 Status open_request(const std::string& code) {
     OpenResult result = open_safe(code);
-    if (auto* text = std::get_if<std::string>(&result)) {
-        return Opened{std::move(*text)};
+    if (auto* text = std::get_if<SecretText>(&result)) {
+        return Opened{std::string(text->view())};
     }
     OpenError error = std::get<OpenError>(result);
     if (error == OpenError::KeyDidNotFit) {

@@ -37,7 +37,7 @@ Bytes read_all(const std::filesystem::path& path) {
 bool opens_with(const std::filesystem::path& vault, std::string_view code) {
     Key key{};
     const orva::OpenResult result = orva::open_safe_at(vault, code, key);
-    const auto* text = std::get_if<std::string>(&result);
+    const auto* text = std::get_if<orva::SecretText>(&result);
     return text != nullptr && *text == orva::WORKING_CONFIG;
 }
 
