@@ -1,4 +1,6 @@
 // The collapsible Create section: a new code and the Create safe button.
+#include "ui/create_section.hpp"
+
 #include <string>
 
 #include <imgui.h>
@@ -8,7 +10,6 @@
 #include "probe.hpp"
 #include "requests.hpp"
 #include "ui/fields.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 

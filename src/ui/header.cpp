@@ -1,4 +1,6 @@
 // The header row and the vault indicator.
+#include "ui/header.hpp"
+
 #include <string>
 
 #include <imgui.h>
@@ -7,7 +9,6 @@
 #include "palette.hpp"
 #include "probe.hpp"
 #include "style.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 namespace {

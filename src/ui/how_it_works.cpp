@@ -1,4 +1,6 @@
 // The collapsible explanation of why there is no check to patch.
+#include "ui/how_it_works.hpp"
+
 #include <string>
 
 #include <imgui.h>
@@ -6,7 +8,6 @@
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 

@@ -1,4 +1,6 @@
 // The Open section: the access-code field and the Open button.
+#include "ui/open_section.hpp"
+
 #include <imgui.h>
 
 #include "layout.hpp"
@@ -6,7 +8,6 @@
 #include "probe.hpp"
 #include "style.hpp"
 #include "ui/fields.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 namespace {

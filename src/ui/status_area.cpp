@@ -1,4 +1,6 @@
 // The status area: the outcome of the last request in the current language.
+#include "ui/status_area.hpp"
+
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -8,7 +10,6 @@
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 namespace {
