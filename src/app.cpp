@@ -29,7 +29,7 @@ bool g_vault_shown = false;
 void show_panel(const Texts& texts, SafeApp& app) {
     show_header(texts, app.language);
     space(2.0f);
-    label("subtitle", texts.subtitle, TEXT_DIM, 14.0f);
+    label("subtitle", texts.subtitle, TEXT_DIM, TextStyle::Subtitle);
     space(8.0f);
 
     const bool vault_present = vault_exists();

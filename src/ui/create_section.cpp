@@ -20,7 +20,7 @@ void show_create_section(const Texts& texts, std::string& new_code, Status& stat
     }
 
     ImGui::Indent();
-    label("create_note", texts.create_note, TEXT_DIM, 13.0f);
+    label("create_note", texts.create_note, TEXT_DIM, TextStyle::Note);
     space(6.0f);
     {
         CodeRow row;

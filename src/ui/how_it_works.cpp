@@ -18,7 +18,7 @@ void show_how_it_works(const Texts& texts) {
         return;
     }
     ImGui::Indent();
-    label("how_body", texts.how_body, TEXT_BRIGHT, 13.0f);
+    label("how_body", texts.how_body, TEXT_BRIGHT, TextStyle::Note);
     ImGui::Unindent();
 }
 
