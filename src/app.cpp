@@ -5,6 +5,7 @@
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
+#include "requests.hpp"
 #include "safe/vault_file.hpp"
 #include "style.hpp"
 #include "texts.hpp"

@@ -6,6 +6,7 @@
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
+#include "requests.hpp"
 #include "ui/fields.hpp"
 #include "ui/sections.hpp"
 

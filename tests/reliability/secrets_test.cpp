@@ -14,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "requests.hpp"
 #include "safe/operations.hpp"
 #include "temp_dir.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app.hpp"
+#include "requests.hpp"
 #include "test_support.hpp"
 
 namespace orva {
