@@ -1,26 +1,15 @@
 #include "session.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "files.hpp"
 #include "keyboard.hpp"
 #include "screen.hpp"
 
 namespace orva::e2e {
-namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 fs::path built_program() {
     return ORVA_PROGRAM;
@@ -74,11 +63,11 @@ Session::~Session() {
 }
 
 std::string Session::app_stderr() const {
-    return file_text(root_.path() / "orva.stderr");
+    return test::read_text(root_.path() / "orva.stderr");
 }
 
 std::string Session::app_output() const {
-    return file_text(root_.path() / "orva.stdout") + app_stderr();
+    return test::read_text(root_.path() / "orva.stdout") + app_stderr();
 }
 
 Image Session::grab() {

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "files.hpp"
 #include "pixels.hpp"
 #include "safe/operations.hpp"
 #include "session.hpp"
+#include "vaults.hpp"
 #include "window_view.hpp"
 
 namespace orva::e2e {
@@ -140,7 +142,7 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return status_line_is(i, v, GOOD); }))
         << "Create should show the Created line in GOOD";
     ASSERT_TRUE(fs::exists(s().vault()));
-    EXPECT_EQ(fs::file_size(s().vault()), 136u);
+    EXPECT_EQ(fs::file_size(s().vault()), test::CREATED_VAULT_SIZE);
     EXPECT_FALSE(fs::exists(s().work_dir() / "vault.bin")) << "written into the working directory";
     // The safe opens under exactly the code typed: every Cyrillic letter
     // reached the program as the user meant it.
@@ -173,7 +175,7 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     })) << "a wrong code and Open should show the refusal card";
     EXPECT_TRUE(near(view.status_card()->stroke, BAD, 12)) << to_string(view.status_card()->stroke);
     expect_spans_inner_width(*view.status_card(), width(), 1.0);
-    EXPECT_EQ(fs::file_size(s().vault()), 136u) << "a refusal changes nothing";
+    EXPECT_EQ(fs::file_size(s().vault()), test::CREATED_VAULT_SIZE) << "a refusal changes nothing";
 
     // The codes stay secret: the program printed nothing at all, wrote nothing
     // but vault.bin, and the safe holds no trace of the code.
@@ -185,10 +187,7 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"orva", "vault.bin"}));
     EXPECT_TRUE(fs::is_empty(s().work_dir())) << "something was written into the working directory";
-    std::ifstream vault(s().vault(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(vault)),
-                            std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes.find(CYRILLIC_CODE), std::string::npos);
+    EXPECT_EQ(test::read_text(s().vault()).find(CYRILLIC_CODE), std::string::npos);
 }
 
 // Enter pressed and released with no pause in between, as xdotool's "key"
@@ -203,7 +202,10 @@ TEST_F(Window, AQuickTapOfEnterOpens) {
 
 TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
-    { std::ofstream(s().vault(), std::ios::binary) << std::string(136, '\x5a'); }
+    {
+        std::ofstream(s().vault(), std::ios::binary)
+            << std::string(test::CREATED_VAULT_SIZE, '\x5a');
+    }
     auto start = Clock::now();
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, GOOD); }));
     EXPECT_LT(Clock::now() - start, 1s) << "the indicator took too long to show the new file";
@@ -274,8 +276,7 @@ TEST(WindowStart, WithoutADisplayPrintsOneErrorLineAndExitsWithOne) {
         .stderr_file = dir.path() / "stderr",
     });
     EXPECT_EQ(app.wait_exit(20s), 1);
-    std::ifstream in(dir.path() / "stderr");
-    const std::string err{std::istreambuf_iterator<char>(in), {}};
+    const std::string err = test::read_text(dir.path() / "stderr");
     EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
     EXPECT_GT(err.size(), std::string("Error: \n").size()) << "the shell's description is missing";
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
