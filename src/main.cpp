@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include "app.hpp"
+#include "clipboard.hpp"
 #include "fonts.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
@@ -19,6 +20,7 @@
 #include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
 #include "style.hpp"
+#include "toolkit_memory.hpp"
 
 namespace {
 
@@ -98,6 +100,7 @@ void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
     ImGui::NewFrame();
     orva::update(app);
     ImGui::Render();
+    orva::forget_pasted_text();
 
     int width = 0;
     int height = 0;
@@ -112,7 +115,7 @@ void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
 
 void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    orva::create_imgui_context();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
@@ -124,6 +127,7 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     install_event_counters(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     glfwSetKeyCallback(window, on_key);
+    orva::read_clipboard_safely(window);
     ImGui_ImplOpenGL3_Init("#version 150");
 
     // Glyphs are rasterised at the framebuffer's pixel density; ImGui's

@@ -95,7 +95,7 @@ class SecretText {
     void settle() noexcept;
 
     template <class Text>
-        requires std::is_convertible_v<const Text&, std::string_view>
+    requires std::is_convertible_v<const Text&, std::string_view>
     friend bool operator==(const SecretText& a, const Text& b) noexcept {
         return a.view() == std::string_view(b);
     }
