@@ -32,13 +32,22 @@ ensure_packages() {
     fi
 }
 
-# build_preset NAME [TARGET...]: configures (once) and builds a CMake preset.
+# ORVA_JOBS: the most parallel jobs a build (and scripts/test's CTest runs)
+# may use; unset, as many as there are processors.
+if [[ -n "${ORVA_JOBS:-}" && ! "$ORVA_JOBS" =~ ^[1-9][0-9]*$ ]]; then
+    echo "ORVA_JOBS must be a positive number of jobs, not '$ORVA_JOBS'" >&2
+    exit 2
+fi
+JOBS=${ORVA_JOBS:-$(nproc)}
+
+# build_preset NAME [TARGET...]: configures (once) and builds a CMake preset
+# with at most $JOBS jobs.
 build_preset() {
     local preset=$1; shift
     cmake --preset "$preset" >/dev/null
     if [[ $# -gt 0 ]]; then
-        cmake --build --preset "$preset" --target "$@"
+        cmake --build --preset "$preset" -j "$JOBS" --target "$@"
     else
-        cmake --build --preset "$preset"
+        cmake --build --preset "$preset" -j "$JOBS"
     fi
 }

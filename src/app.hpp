@@ -42,6 +42,10 @@ struct SafeApp {
     Language language = Language::Ukrainian;
 };
 
+// Installs the style at `scale` pixels per point and returns the start state:
+// empty codes, Idle, Ukrainian.
+SafeApp create_app(float scale);
+
 // One frame: draws the whole window from `app` into the current ImGui frame
 // (between ImGui::NewFrame and ImGui::Render).
 void update(SafeApp& app);

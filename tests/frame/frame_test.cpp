@@ -295,7 +295,7 @@ TEST_F(FrameTest, OpenedTextIsDrawnAsDataNotAsAFormat) {
     const ProbedItem& config = item("status_config");
     EXPECT_EQ(config.text, text);
     // Its laid-out width is that of these very characters in the monospace font.
-    ImFont* mono = font_for(Face::Monospace, MONO_SIZE);
+    ImFont* mono = font_for(TextStyle::Monospace);
     const float width =
         mono->CalcTextSizeA(mono->FontSize, 1e9f, 0.0f, text.data(), text.data() + text.size()).x;
     EXPECT_FLOAT_EQ(config.max.x - config.min.x, std::floor(width + 0.95f));  // ImGui's rounding
