@@ -59,11 +59,11 @@ OpenResult expected_outcome(std::span<const std::uint8_t> file) {
 
 void expect_same(const OpenResult& got, const OpenResult& want) {
     if (got.index() != want.index()) {
-        fail(std::holds_alternative<std::string>(got) ? "opened where it must refuse"
+        fail(std::holds_alternative<orva::SecretText>(got) ? "opened where it must refuse"
                                                       : "refused where it must open");
     }
-    if (const auto* text = std::get_if<std::string>(&got)) {
-        if (*text != std::get<std::string>(want)) {
+    if (const auto* text = std::get_if<orva::SecretText>(&got)) {
+        if (*text != std::get<orva::SecretText>(want)) {
             fail("opened to the wrong text");
         }
         if (!orva::check::is_valid_utf8(*text)) {
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cut = 1 + bit % std::min<std::size_t>(file.size(), 64);
     const std::span<const std::uint8_t> truncated(file.data(), file.size() - cut);
     expect_same(orva::open_bytes_with_key(truncated, fuzz_key), expected_outcome(truncated));
-    if (std::holds_alternative<std::string>(expected_outcome(truncated))) {
+    if (std::holds_alternative<orva::SecretText>(expected_outcome(truncated))) {
         fail("a truncated vault authenticated");
     }
     return 0;
