@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cut = 1 + bit % std::min<std::size_t>(file.size(), 64);
     const std::span<const std::uint8_t> truncated(file.data(), file.size() - cut);
     expect_same(orva::open_bytes_with_key(truncated, FUZZ_KEY), expected_outcome(truncated));
-    if (std::holds_alternative<std::string>(expected_outcome(truncated))) {
+    if (std::holds_alternative<orva::SecretText>(expected_outcome(truncated))) {
         orva::check::fail(FUZZED, "a truncated vault authenticated");
     }
     return 0;

@@ -52,11 +52,11 @@ inline OpenResult expected_outcome(std::span<const std::uint8_t> file) {
 // Stops with the reason when `got` is not the outcome `want`.
 inline void expect_same(const char* fuzzed, const OpenResult& got, const OpenResult& want) {
     if (got.index() != want.index()) {
-        fail(fuzzed, std::holds_alternative<std::string>(got) ? "opened where it must refuse"
-                                                              : "refused where it must open");
+        fail(fuzzed, std::holds_alternative<SecretText>(got) ? "opened where it must refuse"
+                                                             : "refused where it must open");
     }
-    if (const auto* text = std::get_if<std::string>(&got)) {
-        if (*text != std::get<std::string>(want)) {
+    if (const auto* text = std::get_if<SecretText>(&got)) {
+        if (*text != std::get<SecretText>(want)) {
             fail(fuzzed, "opened to the wrong text");
         }
         if (!is_valid_utf8(*text)) {

@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("a file past the size bound was not turned away as too large");
         }
     } else {
-        const Bytes* bytes = std::get_if<Bytes>(&read);
+        const orva::SecretBytes* bytes = std::get_if<orva::SecretBytes>(&read);
         if (bytes == nullptr) {
             fail("a readable file was not read");
         }
@@ -173,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail(derives ? "no derivation for a file that holds a salt"
                      : "a derivation for a file that is damaged");
     }
-    if (derives &&
-        !std::equal(g_seams.salt.begin(), g_seams.salt.end(), std::get<Bytes>(read).begin())) {
+    if (derives && !std::equal(g_seams.salt.begin(), g_seams.salt.end(),
+                               std::get<orva::SecretBytes>(read).begin())) {
         fail("the derivation did not get the file's first 16 bytes as its salt");
     }
     if (std::any_of(key.begin(), key.end(), [](std::uint8_t b) { return b != 0; })) {
@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         orva::check::expect_same(FUZZED, opened, OpenError::Damaged);
     } else {
         orva::check::expect_same(FUZZED, opened,
-                                 orva::check::expected_outcome(std::get<Bytes>(read)));
+                                 orva::check::expected_outcome(std::get<orva::SecretBytes>(read)));
     }
     return 0;
 }

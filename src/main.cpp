@@ -12,12 +12,15 @@
 #include <imgui.h>
 
 #include "app.hpp"
+#include "clipboard.hpp"
 #include "fonts.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
+#include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
 #include "style.hpp"
+#include "toolkit_memory.hpp"
 
 namespace {
 
@@ -97,6 +100,7 @@ void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
     ImGui::NewFrame();
     orva::update(app);
     ImGui::Render();
+    orva::forget_pasted_text();
 
     int width = 0;
     int height = 0;
@@ -111,7 +115,7 @@ void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
 
 void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    orva::create_imgui_context();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
@@ -123,6 +127,7 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     install_event_counters(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     glfwSetKeyCallback(window, on_key);
+    orva::read_clipboard_safely(window);
     ImGui_ImplOpenGL3_Init("#version 150");
 
     // Glyphs are rasterised at the framebuffer's pixel density; ImGui's
@@ -219,6 +224,9 @@ std::optional<Window> create_window() {
 }  // namespace
 
 int main() {
+    // Before anything can hold a secret: no core dump, no tracing, and a
+    // file-size limit makes a create fail rather than end the window.
+    orva::harden_process();
     // libsodium starts once, before any safe operation; without a random
     // source it reports failure here and a create ends in CreateFailed.
     orva::crypto_init();

@@ -97,7 +97,7 @@ TEST_F(FieldsRefuseCopy, CodeFieldsNeverReachTheClipboard) {
     click("create_header");
     struct Field {
         const char* name;
-        std::string* code;
+        SecretText* code;
     };
     for (const Field& field :
          {Field{"code_field", &app().code}, Field{"new_code_field", &app().new_code}}) {
