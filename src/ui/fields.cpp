@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "probe.hpp"
 #include "style.hpp"
 
 namespace orva {
@@ -70,7 +71,8 @@ void scrub_edit_state(ImGuiID id, const SecretText& code) {
 
 }  // namespace
 
-void code_field(const char* id, std::string_view hint, SecretText& code) {
+void code_field(std::string_view probe_name, const char* id, std::string_view hint,
+                SecretText& code) {
     const std::string hint_text(hint);  // ImGui wants a terminated string
     char* buffer = code.edit_buffer(INITIAL_CAPACITY);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pt(8.0f), pt(6.0f)));
@@ -83,6 +85,7 @@ void code_field(const char* id, std::string_view hint, SecretText& code) {
     code.settle();  // ImGui wrote in place: take the length, wipe what was cut off
     scrub_edit_state(ImGui::GetItemID(), code);
     ImGui::PopStyleVar();
+    probe_item(probe_name, hint_text);
 }
 
 void forget_edit_copies() {
