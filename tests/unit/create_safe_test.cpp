@@ -170,11 +170,11 @@ TEST(CreateSafe, FollowsOnlyLinksOfTheUserRootOrTheFolderOwner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
-        test::write_file(dir / "target.bin", Bytes(136, 7));
+        test::write_file(dir / "target.bin", Bytes(test::CREATED_VAULT_SIZE, 7));
         c.arrange(dir.path());
         const auto before = test::entries_of(dir.path());
         if (c.followed) {
-            EXPECT_EQ(create(dir / "vault.bin", "code"), 136u);
+            EXPECT_EQ(create(dir / "vault.bin", "code"), test::CREATED_VAULT_SIZE);
             EXPECT_TRUE(fs::is_symlink(dir / "vault.bin"));
             EXPECT_EQ(open(dir / "target.bin", "code"), OPENED);
         } else {
