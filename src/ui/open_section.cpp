@@ -44,8 +44,8 @@ void show_open_section(const Texts& texts, std::string& code, bool& open_request
 
     row.place_button();
     ImGui::PushStyleColor(ImGuiCol_Button, INFO);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, INFO);
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, INFO);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, INFO_HOVERED);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, INFO_PRESSED);
     // The caption keeps the style's strong text colour (the scheme's own text
     // colour); ImGui offers no bold face of the same family.
     const bool clicked = button(texts.open_button, "open");
