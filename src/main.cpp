@@ -109,7 +109,7 @@ void install_event_counters(GLFWwindow* window) {
     glfwSetWindowRefreshCallback(window, on_refresh);
 }
 
-void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
+void new_frame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     // Ctrl+Tab would open ImGui's window switcher, an English overlay that a
@@ -119,6 +119,10 @@ void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
         io.KeysDown[GLFW_KEY_TAB] = false;
     }
     ImGui::NewFrame();
+}
+
+void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
+    new_frame();
     orva::update(app);
     ImGui::Render();
 
@@ -155,6 +159,12 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     orva::load_fonts(*io.Fonts, pixels_per_point);
     io.FontGlobalScale = 1.0f / framebuffer_ratio;
     orva::SafeApp app = orva::create_app(pixels_per_point / framebuffer_ratio);
+
+    for (int i = 0; i < orva::LAYOUT_FRAMES; ++i) {
+        new_frame();
+        orva::update(app);
+        ImGui::EndFrame();
+    }
 
     int frames_left = FRAMES_AFTER_EVENT;
     while (!glfwWindowShouldClose(window)) {

@@ -34,13 +34,18 @@ void show_open_section(const Texts& texts, std::string& code, bool& open_request
 
     CodeRow row;
     row.place_field();
+    // The window starts with the caret in this field, as a desktop password
+    // dialog does, so that typing at once goes into it.
+    if (ImGui::GetFrameCount() == 1) {
+        ImGui::SetKeyboardFocusHere();
+    }
     code_field("##code", texts.code_hint, code);
     // A single-line field gives up focus on Enter, so this is "Enter while
     // typing"; leaving with Tab or a click has no Enter press.
     if (ImGui::IsItemDeactivated() && enter_pressed()) {
         open_requested = true;
     }
-    probe_item("code_field");
+    probe_item("code_field", {}, 0, ImGui::IsItemActive());
 
     row.place_button();
     ImGui::PushStyleColor(ImGuiCol_Button, INFO);

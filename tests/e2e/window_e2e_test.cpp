@@ -210,6 +210,13 @@ TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
 TEST_F(Window, LanguageToggleSwitchesEveryTextAndKeepsTheWindowTitle) {
     ASSERT_TRUE(
         see([&](const Image& i, const View& v) { return v.complete() && read_toggles(i, v); }));
+    // The caret starts in the access-code field; a click on the language in
+    // force changes nothing but takes it out, as the clicks below do.
+    s().click(read_toggles(last, view)->uk);
+    s().park_pointer();
+    ASSERT_TRUE(see([&](const Image& i, const View& v) {
+        return v.complete() && read_toggles(i, v) && !(i == last);
+    })) << "the access-code field should lose its caret";
     const Image ukrainian = last;
     const View uk_view = view;
     EXPECT_FALSE(read_toggles(last, view)->en_selected) << "Ukrainian is the language at start";

@@ -27,6 +27,11 @@ void FrameTest::SetUp() {
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     app = create_app(1.0f);
     set_item_probe(&probe_);
+    // The frames the shell lays out before the first one it shows, then that one.
+    for (int i = 0; i < LAYOUT_FRAMES; ++i) {
+        frame();
+    }
+    before_first_shown_frame();
     frame();
 }
 

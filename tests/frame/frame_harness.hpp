@@ -15,8 +15,11 @@ namespace orva::testing {
 
 class FrameTest : public ::testing::Test {
   protected:
+    // Draws the frames the window draws at start, up to the first one shown.
     void SetUp() override;
     void TearDown() override;
+    // Input that arrives with the first frame shown.
+    virtual void before_first_shown_frame() {}
 
     // Draws one frame from `app` and keeps its probe.
     void frame();

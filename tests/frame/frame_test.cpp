@@ -60,6 +60,28 @@ TEST_F(FrameTest, FirstFrameIsUkrainianIdleWithClosedSections) {
     EXPECT_TRUE(app.code.empty() && app.new_code.empty());
 }
 
+// The first frame on screen already has the caret in the access-code field,
+// as a desktop password dialog has, so what is typed at once, even with that
+// very frame, fills it; once left, the field does not take the focus back.
+class FirstFrame : public FrameTest {
+    void before_first_shown_frame() override { ImGui::GetIO().AddInputCharactersUTF8("ab"); }
+};
+
+TEST_F(FirstFrame, TypingAtOnceGoesIntoTheAccessCodeField) {
+    EXPECT_TRUE(item("code_field").on) << "the field is not active in the first frame shown";
+    EXPECT_EQ(app.code, "ab");
+    type("c");
+    EXPECT_EQ(app.code, "abc");
+    key(ImGuiKey_Enter);
+    EXPECT_TRUE(std::holds_alternative<OpenFailed>(app.status));
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(item("code_field").on);
+    type("d");
+    EXPECT_EQ(app.code, "abc");
+}
+
 TEST_F(FrameTest, CardsSpanThePanelAndKeepTheirSpacing) {
     for (float width : {640.0f, 900.0f}) {
         ImGui::GetIO().DisplaySize.x = width;
