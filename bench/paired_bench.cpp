@@ -88,7 +88,7 @@ void paired_open_vs_crypto_pwhash(benchmark::State& state) {
     }
     Tag tag{};
     run_pairs(
-        state, [&] { return opened_working_config(open_safe_at(vault, CODE, key)); },
+        state, [&] { return test::is_working_config(open_safe_at(vault, CODE, key)); },
         [&] { return sodium_derive(tag); });
 }
 BENCHMARK(paired_open_vs_crypto_pwhash)
@@ -102,7 +102,7 @@ void paired_create_vs_crypto_pwhash(benchmark::State& state) {
     Key key{};
     Tag tag{};
     run_pairs(
-        state, [&] { return create_safe_at(vault, CODE, key) == 136; },
+        state, [&] { return create_safe_at(vault, CODE, key) == test::CREATED_VAULT_SIZE; },
         [&] { return sodium_derive(tag); });
 }
 BENCHMARK(paired_create_vs_crypto_pwhash)

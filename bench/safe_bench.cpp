@@ -30,7 +30,7 @@ void open_safe_at_bench(benchmark::State& state) {
         result = open_safe_at(vault, CODE, key);
         benchmark::DoNotOptimize(result);
     }
-    if (!opened_working_config(result)) {
+    if (!test::is_working_config(result)) {
         state.SkipWithError("the safe did not open to the working configuration");
     }
 }
@@ -45,8 +45,8 @@ void create_safe_at_bench(benchmark::State& state) {
         written = create_safe_at(vault, CODE, key);
         benchmark::DoNotOptimize(written);
     }
-    if (written != 136) {
-        state.SkipWithError("create_safe_at did not write 136 bytes");
+    if (written != test::CREATED_VAULT_SIZE) {
+        state.SkipWithError("create_safe_at did not write a whole safe");
     }
 }
 BENCHMARK(create_safe_at_bench)
@@ -74,7 +74,7 @@ void open_bytes_with_key_bench(benchmark::State& state) {
         result = open_bytes_with_key(*file, derived);
         benchmark::DoNotOptimize(result);
     }
-    if (!opened_working_config(result)) {
+    if (!test::is_working_config(result)) {
         state.SkipWithError("the bytes did not open to the working configuration");
     }
 }

@@ -1,4 +1,4 @@
-// A safe on disk for the open benchmarks, and the check that an open worked.
+// A safe on disk for the open benchmarks.
 #pragma once
 
 #include <filesystem>
@@ -9,22 +9,18 @@
 
 #include "bench_inputs.hpp"
 #include "safe/operations.hpp"
+#include "vaults.hpp"
 
 namespace orva::bench {
 
 // Seals a safe under CODE at `vault`; skips the benchmark when that fails.
 inline bool prepare_safe(benchmark::State& state, const std::filesystem::path& vault) {
     Key key{};
-    if (create_safe_at(vault, CODE, key) != 136) {
+    if (create_safe_at(vault, CODE, key) != test::CREATED_VAULT_SIZE) {
         state.SkipWithError("could not create the safe to open");
         return false;
     }
     return true;
-}
-
-inline bool opened_working_config(const OpenResult& result) {
-    const auto* text = std::get_if<std::string>(&result);
-    return text != nullptr && *text == WORKING_CONFIG;
 }
 
 }  // namespace orva::bench

@@ -1,54 +1,35 @@
 // The frame: one panel over the whole window, its sections in a fixed order.
+#include "app.hpp"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
+#include "requests.hpp"
 #include "safe/vault_file.hpp"
 #include "style.hpp"
 #include "texts.hpp"
-#include "ui/sections.hpp"
+#include "ui/create_section.hpp"
+#include "ui/header.hpp"
+#include "ui/how_it_works.hpp"
+#include "ui/open_section.hpp"
+#include "ui/status_area.hpp"
 
 namespace orva {
 
-void update(SafeApp& app) {
-    // Chosen before anything is drawn: a toggle clicked below shows next frame.
-    const Texts& texts = texts_for(app.language);
-
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->Pos);
-    ImGui::SetNextWindowSize(viewport->Size);
-    // The panel never scrolls, not even when keyboard navigation reaches an
-    // item below the window's lower edge.
-    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(18.0f), pt(18.0f)));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, PANEL_FILL);
-    constexpr ImGuiWindowFlags flags =
-        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBringToFrontOnFocus;
-    ImGui::Begin("##panel", nullptr, flags);
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar(3);
-    show_panel(texts, app);
-    ImGui::End();
-}
-
 namespace {
+
 // The presence flag of the last frame drawn, for the shell's idle check.
 bool g_vault_shown = false;
-}  // namespace
 
-bool vault_shown() {
-    return g_vault_shown;
-}
-
+// The panel's content, top to bottom, in its fixed order; runs the open
+// request right after the Open card.
 void show_panel(const Texts& texts, SafeApp& app) {
     show_header(texts, app.language);
     space(2.0f);
-    label("subtitle", texts.subtitle, TEXT_DIM, 14.0f);
+    label("subtitle", texts.subtitle, TEXT_DIM, TextStyle::Subtitle);
     space(8.0f);
 
     const bool vault_present = vault_exists();
@@ -75,6 +56,41 @@ void show_panel(const Texts& texts, SafeApp& app) {
 
     card_frame(CARD_FILL, CARD_STROKE, [&] { show_how_it_works(texts); });
     probe_item("card_how");
+}
+
+}  // namespace
+
+SafeApp create_app(float scale) {
+    install_style(scale);
+    return SafeApp{};
+}
+
+void update(SafeApp& app) {
+    // Chosen before anything is drawn: a toggle clicked below shows next frame.
+    const Texts& texts = texts_for(app.language);
+
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    // The panel never scrolls, not even when keyboard navigation reaches an
+    // item below the window's lower edge.
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(18.0f), pt(18.0f)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, PANEL_FILL);
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGui::Begin("##panel", nullptr, flags);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    show_panel(texts, app);
+    ImGui::End();
+}
+
+bool vault_shown() {
+    return g_vault_shown;
 }
 
 }  // namespace orva

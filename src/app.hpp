@@ -1,22 +1,17 @@
 // Application state and the per-frame cycle.
 //
-// The types here are plain values shared by the safe core and the window: the
-// core maps its outcomes onto OpenError, the frame cycle stores them as Status.
-// Nothing in this header needs the GUI toolkit.
+// The types here are plain values: the requests map the safe's outcomes onto
+// Status, the frame cycle stores them. Nothing in this header needs the GUI
+// toolkit.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <variant>
 
-namespace orva {
+#include "safe/open_error.hpp"
 
-// Why an open did not produce the working configuration.
-enum class OpenError {
-    KeyDidNotFit,  // the authentication tag did not verify
-    NotFound,      // reading the vault file failed
-    Damaged,       // the vault file cannot hold salt and nonce (or is absurdly large)
-};
+namespace orva {
 
 enum class Language { Ukrainian, English };
 
@@ -47,10 +42,9 @@ struct SafeApp {
     Language language = Language::Ukrainian;
 };
 
-// The open request: runs open_safe with `code` and maps its outcome to a Status.
-Status open_request(const std::string& code);
-// The create request: NeedNewCode for an empty code, otherwise create_safe.
-Status create_request(const std::string& new_code);
+// Installs the style at `scale` pixels per point and returns the start state:
+// empty codes, Idle, Ukrainian.
+SafeApp create_app(float scale);
 
 // One frame: draws the whole window from `app` into the current ImGui frame
 // (between ImGui::NewFrame and ImGui::Render).

@@ -10,7 +10,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cassert>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -33,10 +33,6 @@ constexpr ImWchar GLYPH_RANGES[] = {
     0x0020, 0x007E, 0x00A0, 0x00FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x2139, 0x2139,
     0x25CF, 0x25CF, 0x2714, 0x2714, 0x2718, 0x2718, 0xFFFD, 0xFFFD, 0,
 };
-
-constexpr float PROPORTIONAL_SIZES[] = {BODY_SIZE, HEADING_SIZE, 17.0f,     16.0f,
-                                        14.0f,     13.0f,        SMALL_SIZE};
-constexpr float MONOSPACE_SIZES[] = {MONO_SIZE};
 
 struct FontFile {
     std::string path;
@@ -78,38 +74,10 @@ void add_code_points(std::string_view text, std::vector<ImWchar>& out) {
 
 // The code points of every text of both languages, outside ASCII.
 std::vector<ImWchar> text_code_points() {
-    static_assert(sizeof(Texts) == 27 * sizeof(std::string_view), "every role is listed below");
     std::vector<ImWchar> points;
     for (Language language : {Language::Ukrainian, Language::English}) {
-        const Texts& t = texts_for(language);
-        for (std::string_view text : {t.title,
-                                      t.subtitle,
-                                      t.vault_label,
-                                      t.vault_found,
-                                      t.vault_missing,
-                                      t.open_heading,
-                                      t.open_hint,
-                                      t.code_hint,
-                                      t.open_button,
-                                      t.open_tooltip,
-                                      t.create_heading,
-                                      t.create_note,
-                                      t.new_code_hint,
-                                      t.create_button,
-                                      t.idle_hint,
-                                      t.opened_title,
-                                      t.opened_note,
-                                      t.refused_title,
-                                      t.refused_cancelled,
-                                      t.refused_no_check,
-                                      t.need_new_code,
-                                      t.created_message,
-                                      t.not_found_message,
-                                      t.damaged_message,
-                                      t.create_failed_message,
-                                      t.how_heading,
-                                      t.how_body}) {
-            add_code_points(text, points);
+        for (const TextRole& role : TEXT_ROLES) {
+            add_code_points(texts_for(language).*role.text, points);
         }
     }
     std::sort(points.begin(), points.end());
@@ -296,13 +264,22 @@ ImFont* add_file(ImFontAtlas& atlas, const FontFile& file, float pixels, const I
     return atlas.AddFont(&config);
 }
 
-void add_face(ImFontAtlas& atlas, Face face, const FacePlan& plan, std::span<const float> sizes,
-              float scale) {
+bool loaded(Face face, float points) {
+    return std::any_of(loaded_fonts.begin(), loaded_fonts.end(), [&](const LoadedFont& font) {
+        return font.face == face && font.points == points;
+    });
+}
+
+// One font for each size of `face` among the text styles, in their order.
+void add_face(ImFontAtlas& atlas, Face face, const FacePlan& plan, float scale) {
     // Horizontal oversampling sharpens sub-pixel placement of small text; at a
     // content scale of 2 the glyphs are large enough without it, and it would
     // multiply the atlas area.
     const int oversample = scale >= 1.5f ? 1 : 2;
-    for (float points : sizes) {
+    for (const TextStyleSpec& style : TEXT_STYLES) {
+        const float points = style.points;
+        if (style.face != face || loaded(face, points))
+            continue;
         ImFont* font =
             add_file(atlas, plan.primary, points * scale, GLYPH_RANGES, false, oversample);
         if (font == nullptr)
@@ -325,9 +302,9 @@ bool load_fonts(ImFontAtlas& atlas, float scale) {
     FacePlan proportional;
     FacePlan monospace;
     if (plan_face("sans-serif", proportional))
-        add_face(atlas, Face::Proportional, proportional, PROPORTIONAL_SIZES, scale);
+        add_face(atlas, Face::Proportional, proportional, scale);
     if (plan_face("monospace", monospace))
-        add_face(atlas, Face::Monospace, monospace, MONOSPACE_SIZES, scale);
+        add_face(atlas, Face::Monospace, monospace, scale);
 
     if (loaded_fonts.empty()) {
         ImFontConfig config;
@@ -339,10 +316,16 @@ bool load_fonts(ImFontAtlas& atlas, float scale) {
     return true;
 }
 
-ImFont* font_for(Face face, float points) {
-    for (const LoadedFont& loaded : loaded_fonts)
-        if (loaded.face == face && std::fabs(loaded.points - points) < 0.01f)
-            return loaded.font;
+ImFont* font_for(TextStyle style) {
+    const TextStyleSpec& spec = spec_of(style);
+    for (const LoadedFont& font : loaded_fonts)
+        if (font.face == spec.face && font.points == spec.points)
+            return font.font;
+    // Every size of a face that loaded at all was loaded: a miss here is a
+    // style the loader skipped.
+    assert(std::none_of(loaded_fonts.begin(), loaded_fonts.end(),
+                        [&](const LoadedFont& font) { return font.face == spec.face; }) &&
+           "a text style whose size was not loaded");
     return default_font;
 }
 

@@ -14,9 +14,8 @@ void space(float points) {
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pt(points));
 }
 
-void label(std::string_view probe_name, std::string_view text, ImU32 colour, float points,
-           Face face) {
-    ImGui::PushFont(font_for(face, points));
+void label(std::string_view probe_name, std::string_view text, ImU32 colour, TextStyle style) {
+    ImGui::PushFont(font_for(style));
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());

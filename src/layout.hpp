@@ -16,10 +16,10 @@ namespace orva {
 // next item is spacing + points.
 void space(float points);
 
-// A label in `colour` at the proportional `points` size that wraps at the
-// available width. Drawn as data: the text is never a format string.
+// A label in `colour` in the text style `style` that wraps at the available
+// width. Drawn as data: the text is never a format string.
 void label(std::string_view probe_name, std::string_view text, ImU32 colour,
-           float points = BODY_SIZE, Face face = Face::Proportional);
+           TextStyle style = TextStyle::Body);
 
 // A collapsible section header in `colour`, closed at first, on fills under
 // the pointer and while pressed on which that text stays legible. Its identity is

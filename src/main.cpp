@@ -1,5 +1,6 @@
 // Process entry: the native window, the OpenGL context and the frame loop.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,40 +74,15 @@ bool release_held_keys(GLFWwindow* window) {
     return !released.empty();
 }
 
-void on_char(GLFWwindow*, unsigned) {
-    count_event();
-}
-void on_mouse_button(GLFWwindow*, int, int, int) {
-    count_event();
-}
-void on_scroll(GLFWwindow*, double, double) {
-    count_event();
-}
-void on_cursor_enter(GLFWwindow*, int) {
-    count_event();
-}
-void on_focus(GLFWwindow*, int) {
-    count_event();
-}
-void on_cursor_pos(GLFWwindow*, double, double) {
-    count_event();
-}
-void on_size(GLFWwindow*, int, int) {
-    count_event();
-}
-void on_refresh(GLFWwindow*) {
-    count_event();
-}
-
 void install_event_counters(GLFWwindow* window) {
-    glfwSetCharCallback(window, on_char);
-    glfwSetMouseButtonCallback(window, on_mouse_button);
-    glfwSetScrollCallback(window, on_scroll);
-    glfwSetCursorEnterCallback(window, on_cursor_enter);
-    glfwSetWindowFocusCallback(window, on_focus);
-    glfwSetCursorPosCallback(window, on_cursor_pos);
-    glfwSetFramebufferSizeCallback(window, on_size);
-    glfwSetWindowRefreshCallback(window, on_refresh);
+    glfwSetCharCallback(window, [](GLFWwindow*, unsigned) { count_event(); });
+    glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { count_event(); });
+    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { count_event(); });
+    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_event(); });
+    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_event(); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_event(); });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { count_event(); });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { count_event(); });
 }
 
 void new_frame() {
@@ -196,16 +172,15 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     ImGui::DestroyContext();
 }
 
-}  // namespace
+struct Window {
+    GLFWwindow* handle;
+    float pixels_per_point;   // the monitor's content scale
+    float framebuffer_ratio;  // framebuffer pixels per window unit
+};
 
-int main() {
-    // libsodium starts once, before any safe operation; without a random
-    // source it reports failure here and a create ends in CreateFailed.
-    orva::crypto_init();
-    glfwSetErrorCallback(remember_error);
-    if (glfwInit() == GLFW_FALSE) {
-        return fail();
-    }
+// The window at its size in points, with its OpenGL 3.2 core context current,
+// or nullopt (the reason is in g_glfw_error).
+std::optional<Window> create_window() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -223,9 +198,7 @@ int main() {
         glfwCreateWindow(static_cast<int>(WIDTH * scale + 0.5f),
                          static_cast<int>(HEIGHT * scale + 0.5f), APP_TITLE, nullptr, nullptr);
     if (window == nullptr) {
-        const int status = fail();
-        glfwTerminate();
-        return status;
+        return std::nullopt;
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
@@ -250,10 +223,27 @@ int main() {
     glfwSetWindowSizeLimits(window, static_cast<int>(MIN_WIDTH * units_per_point + 0.5f),
                             static_cast<int>(MIN_HEIGHT * units_per_point + 0.5f), GLFW_DONT_CARE,
                             GLFW_DONT_CARE);
+    return Window{window, scale, framebuffer_ratio};
+}
 
-    run(window, scale, framebuffer_ratio);
+}  // namespace
 
-    glfwDestroyWindow(window);
+int main() {
+    // libsodium starts once, before any safe operation; without a random
+    // source it reports failure here and a create ends in CreateFailed.
+    orva::crypto_init();
+    glfwSetErrorCallback(remember_error);
+    if (glfwInit() == GLFW_FALSE) {
+        return fail();
+    }
+    const std::optional<Window> window = create_window();
+    if (!window) {
+        const int status = fail();
+        glfwTerminate();
+        return status;
+    }
+    run(window->handle, window->pixels_per_point, window->framebuffer_ratio);
+    glfwDestroyWindow(window->handle);
     glfwTerminate();
     return 0;
 }

@@ -25,9 +25,4 @@ float ui_scale() {
     return g_scale;
 }
 
-SafeApp create_app(float scale) {
-    install_style(scale);
-    return SafeApp{};
-}
-
 }  // namespace orva

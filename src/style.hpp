@@ -3,8 +3,6 @@
 
 #include <imgui.h>
 
-#include "app.hpp"
-
 namespace orva {
 
 // The selection background. The intended look is INFO at half intensity with
@@ -25,8 +23,5 @@ float ui_scale();
 inline float pt(float points) {
     return points * ui_scale();
 }
-
-// Installs the style and returns the start state: empty codes, Idle, Ukrainian.
-SafeApp create_app(float scale);
 
 }  // namespace orva

@@ -1,6 +1,9 @@
 // Every text the window shows, in Ukrainian and in English, by role.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -38,6 +41,56 @@ struct Texts {
     std::string_view how_heading;
     std::string_view how_body;  // four lines joined by '\n', no trailing line feed
 };
+
+// A role of the text table: its name and where each language keeps its text.
+struct TextRole {
+    std::string_view name;
+    std::string_view Texts::*text;
+};
+
+// Every role, in the order of Texts: what iterates over all texts (the font
+// loader's code points, the tests) goes through this table.
+inline constexpr TextRole TEXT_ROLES[] = {
+    {"title", &Texts::title},
+    {"subtitle", &Texts::subtitle},
+    {"vault_label", &Texts::vault_label},
+    {"vault_found", &Texts::vault_found},
+    {"vault_missing", &Texts::vault_missing},
+    {"open_heading", &Texts::open_heading},
+    {"open_hint", &Texts::open_hint},
+    {"code_hint", &Texts::code_hint},
+    {"open_button", &Texts::open_button},
+    {"open_tooltip", &Texts::open_tooltip},
+    {"create_heading", &Texts::create_heading},
+    {"create_note", &Texts::create_note},
+    {"new_code_hint", &Texts::new_code_hint},
+    {"create_button", &Texts::create_button},
+    {"idle_hint", &Texts::idle_hint},
+    {"opened_title", &Texts::opened_title},
+    {"opened_note", &Texts::opened_note},
+    {"refused_title", &Texts::refused_title},
+    {"refused_cancelled", &Texts::refused_cancelled},
+    {"refused_no_check", &Texts::refused_no_check},
+    {"need_new_code", &Texts::need_new_code},
+    {"created_message", &Texts::created_message},
+    {"not_found_message", &Texts::not_found_message},
+    {"damaged_message", &Texts::damaged_message},
+    {"create_failed_message", &Texts::create_failed_message},
+    {"how_heading", &Texts::how_heading},
+    {"how_body", &Texts::how_body},
+};
+
+constexpr bool lists_every_role_once() {
+    for (std::size_t i = 0; i < std::size(TEXT_ROLES); ++i) {
+        for (std::size_t j = i + 1; j < std::size(TEXT_ROLES); ++j) {
+            if (TEXT_ROLES[i].text == TEXT_ROLES[j].text) {
+                return false;
+            }
+        }
+    }
+    return sizeof(Texts) == std::size(TEXT_ROLES) * sizeof(std::string_view);
+}
+static_assert(lists_every_role_once(), "TEXT_ROLES names each member of Texts once");
 
 const Texts& texts_for(Language language);
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app.hpp"
+#include "safe/open_error.hpp"
 #include "safe/sealing.hpp"
 
 namespace orva {

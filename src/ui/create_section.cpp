@@ -1,4 +1,6 @@
 // The collapsible Create section: a new code and the Create safe button.
+#include "ui/create_section.hpp"
+
 #include <string>
 
 #include <imgui.h>
@@ -6,8 +8,8 @@
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
+#include "requests.hpp"
 #include "ui/fields.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 
@@ -18,7 +20,7 @@ void show_create_section(const Texts& texts, std::string& new_code, Status& stat
     }
 
     ImGui::Indent();
-    label("create_note", texts.create_note, TEXT_DIM, 13.0f);
+    label("create_note", texts.create_note, TEXT_DIM, TextStyle::Note);
     space(6.0f);
     {
         CodeRow row;

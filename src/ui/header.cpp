@@ -1,4 +1,6 @@
 // The header row and the vault indicator.
+#include "ui/header.hpp"
+
 #include <string>
 
 #include <imgui.h>
@@ -7,7 +9,6 @@
 #include "palette.hpp"
 #include "probe.hpp"
 #include "style.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 namespace {
@@ -51,8 +52,8 @@ bool toggle(const char* caption, bool selected, float width) {
 }  // namespace
 
 void show_header(const Texts& texts, Language& language) {
-    ImFont* title_font = font_for(Face::Proportional, HEADING_SIZE);
-    ImFont* toggle_font = font_for(Face::Proportional, BODY_SIZE);
+    ImFont* title_font = font_for(TextStyle::Heading);
+    ImFont* toggle_font = font_for(TextStyle::Body);
     // GetFontSize() would give the pushed font's size; these two are measured
     // before they are pushed, with the same global scale applied.
     const float font_scale = ImGui::GetIO().FontGlobalScale;
@@ -61,7 +62,7 @@ void show_header(const Texts& texts, Language& language) {
     Row row(title_height > toggle_height ? title_height : toggle_height);
 
     row.place(title_height);
-    label("title", texts.title, TEXT_BRIGHT, HEADING_SIZE);
+    label("title", texts.title, TEXT_BRIGHT, TextStyle::Heading);
 
     // ImGui 1.86 has no right-to-left layout: measure the captions and place
     // them from the row's right edge, "EN" rightmost, "UK" to its left.

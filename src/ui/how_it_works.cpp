@@ -1,4 +1,6 @@
 // The collapsible explanation of why there is no check to patch.
+#include "ui/how_it_works.hpp"
+
 #include <string>
 
 #include <imgui.h>
@@ -6,7 +8,6 @@
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 
@@ -17,7 +18,7 @@ void show_how_it_works(const Texts& texts) {
         return;
     }
     ImGui::Indent();
-    label("how_body", texts.how_body, TEXT_BRIGHT, 13.0f);
+    label("how_body", texts.how_body, TEXT_BRIGHT, TextStyle::Note);
     ImGui::Unindent();
 }
 

@@ -1,4 +1,6 @@
 // The Open section: the access-code field and the Open button.
+#include "ui/open_section.hpp"
+
 #include <imgui.h>
 
 #include "layout.hpp"
@@ -6,7 +8,6 @@
 #include "probe.hpp"
 #include "style.hpp"
 #include "ui/fields.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 namespace {
@@ -28,8 +29,8 @@ void show_tooltip(std::string_view text) {
 }  // namespace
 
 void show_open_section(const Texts& texts, std::string& code, bool& open_requested) {
-    label("open_heading", texts.open_heading, TEXT_BRIGHT, 17.0f);
-    label("open_hint", texts.open_hint, TEXT_DIM, 13.0f);
+    label("open_heading", texts.open_heading, TEXT_BRIGHT, TextStyle::SectionTitle);
+    label("open_hint", texts.open_hint, TEXT_DIM, TextStyle::Note);
     space(8.0f);
 
     CodeRow row;

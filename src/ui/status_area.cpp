@@ -1,4 +1,6 @@
 // The status area: the outcome of the last request in the current language.
+#include "ui/status_area.hpp"
+
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -8,7 +10,6 @@
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
-#include "ui/sections.hpp"
 
 namespace orva {
 namespace {
@@ -23,11 +24,11 @@ void status_line(std::string_view text, ImU32 colour) {
 void opened_card(const Texts& texts, const std::string& text) {
     card_frame(GOOD_FILL, GOOD, [&] {
         label("status_title", std::string(CHECK_MARK) + std::string(texts.opened_title), GOOD,
-              16.0f);
+              TextStyle::CardTitle);
         space(6.0f);
-        label("status_config", text, TEXT_BRIGHT, MONO_SIZE, Face::Monospace);
+        label("status_config", text, TEXT_BRIGHT, TextStyle::Monospace);
         space(4.0f);
-        label("status_note", texts.opened_note, TEXT_DIM, 13.0f);
+        label("status_note", texts.opened_note, TEXT_DIM, TextStyle::Note);
     });
     probe_item("status_card", {}, GOOD);
 }
@@ -35,11 +36,11 @@ void opened_card(const Texts& texts, const std::string& text) {
 void refused_card(const Texts& texts) {
     card_frame(BAD_FILL, BAD, [&] {
         label("status_title", std::string(BALLOT_MARK) + std::string(texts.refused_title), BAD,
-              16.0f);
+              TextStyle::CardTitle);
         space(4.0f);
         label("status_cancelled", texts.refused_cancelled, TEXT_BRIGHT);
         space(2.0f);
-        label("status_note", texts.refused_no_check, TEXT_DIM, 13.0f);
+        label("status_note", texts.refused_no_check, TEXT_DIM, TextStyle::Note);
     });
     probe_item("status_card", {}, BAD);
 }

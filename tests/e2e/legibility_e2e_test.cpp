@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "harness.hpp"
 #include "pixels.hpp"
+#include "session.hpp"
 #include "window_view.hpp"
 
 namespace orva::e2e {

@@ -6,6 +6,17 @@
 #include <fstream>
 
 namespace orva::e2e {
+namespace {
+
+Box clip(const Image& img, const Box& area) {
+    const int x0 = std::clamp(area.x, 0, img.width());
+    const int y0 = std::clamp(area.y, 0, img.height());
+    const int x1 = std::clamp(area.right(), 0, img.width());
+    const int y1 = std::clamp(area.bottom(), 0, img.height());
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
 
 int distance(Rgb a, Rgb b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
@@ -37,42 +48,43 @@ bool Image::save_ppm(const std::filesystem::path& path) const {
     return static_cast<bool>(out);
 }
 
-static Box clip(const Image& img, const Box& area) {
-    const int x0 = std::clamp(area.x, 0, img.width());
-    const int y0 = std::clamp(area.y, 0, img.height());
-    const int x1 = std::clamp(area.right(), 0, img.width());
-    const int y1 = std::clamp(area.bottom(), 0, img.height());
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 int count_near(const Image& img, const Box& area, Rgb colour, int tolerance) {
     const Box a = clip(img, area);
     int n = 0;
-    for (int y = a.y; y < a.bottom(); ++y)
-        for (int x = a.x; x < a.right(); ++x)
+    for (int y = a.y; y < a.bottom(); ++y) {
+        for (int x = a.x; x < a.right(); ++x) {
             n += near(img.at(x, y), colour, tolerance);
+        }
+    }
     return n;
 }
 
 std::optional<Box> bounds_of(const Image& img, const Box& area, Rgb colour, int tolerance) {
     const Box a = clip(img, area);
     int x0 = a.right(), y0 = a.bottom(), x1 = -1, y1 = -1;
-    for (int y = a.y; y < a.bottom(); ++y)
-        for (int x = a.x; x < a.right(); ++x)
+    for (int y = a.y; y < a.bottom(); ++y) {
+        for (int x = a.x; x < a.right(); ++x) {
             if (near(img.at(x, y), colour, tolerance)) {
                 x0 = std::min(x0, x), y0 = std::min(y0, y);
                 x1 = std::max(x1, x), y1 = std::max(y1, y);
             }
-    if (x1 < 0)
+        }
+    }
+    if (x1 < 0) {
         return std::nullopt;
+    }
     return Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+namespace {
+
 // Off the panel: a pixel that is not the panel colour (a small tolerance for
 // the rasteriser's rounding).
-static bool off_panel(Rgb c) {
+bool off_panel(Rgb c) {
     return !near(c, PANEL_FILL, 3);
 }
+
+}  // namespace
 
 std::vector<Card> find_cards(const Image& img, int probe_x, int min_height) {
     std::vector<Card> cards;
@@ -83,17 +95,21 @@ std::vector<Card> find_cards(const Image& img, int probe_x, int min_height) {
             continue;
         }
         const int top = y;
-        while (y < img.height() && off_panel(img.at(probe_x, y)))
+        while (y < img.height() && off_panel(img.at(probe_x, y))) {
             ++y;
-        if (y - top < min_height)
+        }
+        if (y - top < min_height) {
             continue;
+        }
         const int mid = (top + y) / 2;
         int left = 0;
-        while (left < probe_x && !off_panel(img.at(left, mid)))
+        while (left < probe_x && !off_panel(img.at(left, mid))) {
             ++left;
+        }
         int right = img.width() - 1;
-        while (right > probe_x && !off_panel(img.at(right, mid)))
+        while (right > probe_x && !off_panel(img.at(right, mid))) {
             --right;
+        }
         Card card;
         card.box = {left, top, right - left + 1, y - top};
         card.stroke = img.at(left, mid);
@@ -114,10 +130,11 @@ std::vector<Box> find_widgets(const Image& img, const Box& area, Rgb background,
     std::vector<Box> found;
     std::vector<std::pair<int, int>> stack;
     int next = 0;
-    for (int y = a.y; y < a.bottom(); ++y)
+    for (int y = a.y; y < a.bottom(); ++y) {
         for (int x = a.x; x < a.right(); ++x) {
-            if (label[index(x, y)] || !foreground(x, y))
+            if (label[index(x, y)] || !foreground(x, y)) {
                 continue;
+            }
             ++next;
             int x0 = x, y0 = y, x1 = x, y1 = y;
             stack.assign(1, {x, y});
@@ -130,22 +147,27 @@ std::vector<Box> find_widgets(const Image& img, const Box& area, Rgb background,
                 const int nx[4] = {cx - 1, cx + 1, cx, cx};
                 const int ny[4] = {cy, cy, cy - 1, cy + 1};
                 for (int i = 0; i < 4; ++i) {
-                    if (nx[i] < a.x || nx[i] >= a.right() || ny[i] < a.y || ny[i] >= a.bottom())
+                    if (nx[i] < a.x || nx[i] >= a.right() || ny[i] < a.y || ny[i] >= a.bottom()) {
                         continue;
-                    if (label[index(nx[i], ny[i])] || !foreground(nx[i], ny[i]))
+                    }
+                    if (label[index(nx[i], ny[i])] || !foreground(nx[i], ny[i])) {
                         continue;
+                    }
                     label[index(nx[i], ny[i])] = next;
                     stack.push_back({nx[i], ny[i]});
                 }
             }
             const Box b{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-            if (b.width >= min_width && b.height >= min_height)
+            if (b.width >= min_width && b.height >= min_height) {
                 found.push_back(b);
+            }
         }
+    }
     std::sort(found.begin(), found.end(), [](const Box& p, const Box& q) {
         // Widgets of one row share their vertical centre within a few pixels.
-        if (std::abs(p.center_y() - q.center_y()) > 4)
+        if (std::abs(p.center_y() - q.center_y()) > 4) {
             return p.center_y() < q.center_y();
+        }
         return p.x < q.x;
     });
     return found;

@@ -4,7 +4,7 @@
 #include <exception>
 #include <iostream>
 
-#include "harness.hpp"
+#include "session.hpp"
 #include "window_view.hpp"
 
 namespace fs = std::filesystem;
@@ -14,23 +14,26 @@ namespace {
 
 // PNG without time stamps, so an unchanged window gives unchanged files.
 void save_png(Session& s, const Image& img, const fs::path& file) {
-    TempDir tmp;
+    orva::test::TempDir tmp;
     const fs::path ppm = tmp.path() / "shot.ppm";
-    if (!img.save_ppm(ppm))
+    if (!img.save_ppm(ppm)) {
         throw std::runtime_error("cannot write " + ppm.string());
+    }
     const auto status = run_tool({"convert", ppm.string(), "-strip", "-define",
                                   "png:exclude-chunks=date,time", file.string()},
                                  s.x().environment());
-    if (status != 0)
+    if (status != 0) {
         throw std::runtime_error("convert failed for " + file.string());
+    }
     std::cout << file.string() << "\n";
 }
 
 Image settled(Session& s, const std::function<bool(const Image&, const View&)>& condition,
               const char* what) {
     auto [img, ok] = s.wait_for([&](const Image& i) { return condition(i, read_view(i, 1.0)); });
-    if (!ok)
+    if (!ok) {
         throw std::runtime_error(std::string("the window never showed ") + what);
+    }
     return img;
 }
 

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "harness.hpp"
+#include "files.hpp"
 #include "pixels.hpp"
 #include "safe/operations.hpp"
+#include "session.hpp"
+#include "vaults.hpp"
 #include "window_view.hpp"
 
 namespace orva::e2e {
@@ -28,8 +30,9 @@ const std::string CYRILLIC_CODE = "Ґанок-їжак є 2024";
 // Keeps the last picture of a failed test beside the test binary.
 void keep_picture(const Image& img) {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    if (img.width() == 0 || !testing::Test::HasFailure())
+    if (img.width() == 0 || !testing::Test::HasFailure()) {
         return;
+    }
     fs::create_directories("e2e-failures");
     const fs::path file = fs::path("e2e-failures") /
                           (std::string(info->test_suite_name()) + "." + info->name() + ".ppm");
@@ -41,8 +44,9 @@ class Window : public testing::Test {
   protected:
     void SetUp() override { session.emplace(); }
     void TearDown() override {
-        if (session)
+        if (session) {
             keep_picture(last);
+        }
     }
     Session& s() { return *session; }
     int width() { return s().x().geometry(s().window()).width; }
@@ -57,18 +61,22 @@ class Window : public testing::Test {
     }
     // The status line's colour is `colour` and it is the only line there.
     bool status_line_is(const Image& img, const View& v, Rgb colour) {
-        if (!v.complete() || v.status_card())
+        if (!v.complete() || v.status_card()) {
             return false;
+        }
         const Box band = v.status_band(img.width());
         int others = 0;
-        for (Rgb other : {TEXT_DIM, GOOD, BAD})
-            if (!(other == colour))
+        for (Rgb other : {TEXT_DIM, GOOD, BAD}) {
+            if (!(other == colour)) {
                 others += count_near(img, band, other, 10);
+            }
+        }
         return count_near(img, band, colour, 10) >= 20 && others == 0;
     }
     bool vault_shows(const Image& img, const View& v, Rgb colour) {
-        if (!v.complete())
+        if (!v.complete()) {
             return false;
+        }
         const Rgb other = colour == GOOD ? BAD : GOOD;
         return count_near(img, inside(v.vault_card()), colour, 10) >= 20 &&
                count_near(img, inside(v.vault_card()), other, 10) == 0;
@@ -99,9 +107,10 @@ TEST_F(Window, FirstStartShowsTitleSizeAndFourCardsWithTheIdleLine) {
     })) << "expected four cards and the dim Idle line, found "
         << view.cards.size() << " cards";
     for (auto [x, y] :
-         {std::pair{2, 2}, {g.width - 3, 2}, {2, g.height - 3}, {g.width - 3, g.height - 3}})
+         {std::pair{2, 2}, {g.width - 3, 2}, {2, g.height - 3}, {g.width - 3, g.height - 3}}) {
         EXPECT_TRUE(near(last.at(x, y), PANEL_FILL, 2))
             << x << "," << y << " " << to_string(last.at(x, y));
+    }
     for (const Card& card : view.cards) {
         EXPECT_TRUE(near(card.fill, CARD_FILL, 3)) << to_string(card.fill);
         EXPECT_TRUE(near(card.stroke, CARD_STROKE, 6)) << to_string(card.stroke);
@@ -133,7 +142,7 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return status_line_is(i, v, GOOD); }))
         << "Create should show the Created line in GOOD";
     ASSERT_TRUE(fs::exists(s().vault()));
-    EXPECT_EQ(fs::file_size(s().vault()), 136u);
+    EXPECT_EQ(fs::file_size(s().vault()), test::CREATED_VAULT_SIZE);
     EXPECT_FALSE(fs::exists(s().work_dir() / "vault.bin")) << "written into the working directory";
     // The safe opens under exactly the code typed: every Cyrillic letter
     // reached the program as the user meant it.
@@ -166,7 +175,7 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     })) << "a wrong code and Open should show the refusal card";
     EXPECT_TRUE(near(view.status_card()->stroke, BAD, 12)) << to_string(view.status_card()->stroke);
     expect_spans_inner_width(*view.status_card(), width(), 1.0);
-    EXPECT_EQ(fs::file_size(s().vault()), 136u) << "a refusal changes nothing";
+    EXPECT_EQ(fs::file_size(s().vault()), test::CREATED_VAULT_SIZE) << "a refusal changes nothing";
 
     // The codes stay secret: the program printed nothing at all, wrote nothing
     // but vault.bin, and the safe holds no trace of the code.
@@ -178,10 +187,7 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"orva", "vault.bin"}));
     EXPECT_TRUE(fs::is_empty(s().work_dir())) << "something was written into the working directory";
-    std::ifstream vault(s().vault(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(vault)),
-                            std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes.find(CYRILLIC_CODE), std::string::npos);
+    EXPECT_EQ(test::read_text(s().vault()).find(CYRILLIC_CODE), std::string::npos);
 }
 
 // Enter pressed and released with no pause in between, as xdotool's "key"
@@ -196,7 +202,10 @@ TEST_F(Window, AQuickTapOfEnterOpens) {
 
 TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
-    { std::ofstream(s().vault(), std::ios::binary) << std::string(136, '\x5a'); }
+    {
+        std::ofstream(s().vault(), std::ios::binary)
+            << std::string(test::CREATED_VAULT_SIZE, '\x5a');
+    }
     auto start = Clock::now();
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, GOOD); }));
     EXPECT_LT(Clock::now() - start, 1s) << "the indicator took too long to show the new file";
@@ -230,10 +239,13 @@ TEST_F(Window, LanguageToggleSwitchesEveryTextAndKeepsTheWindowTitle) {
     // line differ, each compared in its own place.
     auto crop_differs = [&](const Box& a, const Box& b) {
         const int w = std::min(a.width, b.width), h = std::min(a.height, b.height);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (!(ukrainian.at(a.x + x, a.y + y) == last.at(b.x + x, b.y + y)))
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (!(ukrainian.at(a.x + x, a.y + y) == last.at(b.x + x, b.y + y))) {
                     return true;
+                }
+            }
+        }
         return false;
     };
     const int w = last.width();
@@ -241,8 +253,9 @@ TEST_F(Window, LanguageToggleSwitchesEveryTextAndKeepsTheWindowTitle) {
     const Box title_en{0, view.header_band(w).y, w / 2, view.header_band(w).height / 2};
     EXPECT_TRUE(crop_differs(title_uk, title_en)) << "title and subtitle";
     const char* names[] = {"vault indicator", "Open", "Create", "How it works"};
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(crop_differs(inside(uk_view.cards[i]), inside(view.cards[i]))) << names[i];
+    }
     EXPECT_TRUE(crop_differs(uk_view.status_band(w), view.status_band(w))) << "status line";
 
     // Back to Ukrainian: the very same picture as at start.
@@ -258,7 +271,7 @@ TEST_F(Window, ClosingTheWindowEndsTheProgramWithStatusZero) {
 }
 
 TEST(WindowStart, WithoutADisplayPrintsOneErrorLineAndExitsWithOne) {
-    TempDir dir;
+    test::TempDir dir;
     fs::copy_file(built_program(), dir.path() / "orva");
     Child app({
         .argv = {(dir.path() / "orva").string()},
@@ -270,8 +283,7 @@ TEST(WindowStart, WithoutADisplayPrintsOneErrorLineAndExitsWithOne) {
         .stderr_file = dir.path() / "stderr",
     });
     EXPECT_EQ(app.wait_exit(20s), 1);
-    std::ifstream in(dir.path() / "stderr");
-    const std::string err{std::istreambuf_iterator<char>(in), {}};
+    const std::string err = test::read_text(dir.path() / "stderr");
     EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
     EXPECT_GT(err.size(), std::string("Error: \n").size()) << "the shell's description is missing";
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -297,8 +309,9 @@ TEST(WindowAtDoubleDpi, IsTwiceAsLargeAndTheCardsSpanItsInnerWidth) {
         EXPECT_NEAR(card.box.x, 36, 1) << to_string(card.box);
         EXPECT_NEAR(card.box.right(), g.width - 36, 1) << to_string(card.box);
     }
-    if (testing::Test::HasFailure())
+    if (testing::Test::HasFailure()) {
         keep_picture(img);
+    }
 }
 
 }  // namespace

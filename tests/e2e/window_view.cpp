@@ -18,8 +18,9 @@ constexpr double MARGIN = 18.0;
 View read_view(const Image& img, double scale) {
     View v;
     v.scale = scale;
-    if (img.width() == 0)
+    if (img.width() == 0) {
         return v;
+    }
     // A column inside every card's inner margin: past the frame and the
     // rounded corner, short of the content.
     v.cards = find_cards(img, scaled(MARGIN + 7, scale), scaled(30, scale));
@@ -27,11 +28,13 @@ View read_view(const Image& img, double scale) {
 }
 
 std::optional<Card> View::status_card() const {
-    if (cards.size() < 5)
+    if (cards.size() < 5) {
         return std::nullopt;
+    }
     const Card& c = cards[3];
-    if (near(c.fill, CARD_FILL, 4))
+    if (near(c.fill, CARD_FILL, 4)) {
         return std::nullopt;
+    }
     return c;
 }
 
@@ -61,16 +64,19 @@ std::optional<Toggles> read_toggles(const Image& img, const View& view) {
     const Box row{img.width() * 6 / 10, scaled(MARGIN, s), img.width() * 4 / 10 - scaled(MARGIN, s),
                   scaled(34, s)};
     const auto highlights = find_widgets(img, row, PANEL_FILL, scaled(12, s), scaled(12, s));
-    if (highlights.size() != 1)
+    if (highlights.size() != 1) {
         return std::nullopt;
+    }
     const Box lit = highlights.front();
     // The other caption is bare text, bright on the panel, beside the highlight.
     const Box right_of{lit.right() + 1, lit.y, row.right() - lit.right() - 1, lit.height};
     const Box left_of{lit.x - scaled(60, s), lit.y, scaled(60, s) - 1, lit.height};
-    if (auto en = bounds_of(img, right_of, TEXT_BRIGHT, 60))
+    if (auto en = bounds_of(img, right_of, TEXT_BRIGHT, 60)) {
         return Toggles{lit, *en, false};
-    if (auto uk = bounds_of(img, left_of, TEXT_BRIGHT, 60))
+    }
+    if (auto uk = bounds_of(img, left_of, TEXT_BRIGHT, 60)) {
         return Toggles{*uk, lit, true};
+    }
     return std::nullopt;
 }
 
@@ -82,14 +88,16 @@ View current(Session& s, const Image& img) {
 
 std::vector<Box> create_widgets(Session& s, const Image& img) {
     const View v = current(s, img);
-    if (!v.complete())
+    if (!v.complete()) {
         return {};
+    }
     return widgets_in(img, v.create_card(), s.scale());
 }
 
 void require(bool held, const char* what) {
-    if (!held)
+    if (!held) {
         throw std::runtime_error(what);
+    }
 }
 
 Box open_widget(Session& s, std::size_t index) {
@@ -110,8 +118,9 @@ void open_create_section(Session& s) {
         s.wait_for([&](const Image& i) { return create_widgets(s, i).size() >= 1; });
     require(shown, "the Create card shows no header");
     const auto widgets = create_widgets(s, img);
-    if (widgets.size() == 3)
+    if (widgets.size() == 3) {
         return;
+    }
     s.click(widgets.front());
     s.park_pointer();
     require(s.wait_for([&](const Image& i) { return create_widgets(s, i).size() == 3; }).second,
@@ -122,8 +131,9 @@ void close_create_section(Session& s) {
     s.park_pointer();
     const auto widgets = create_widgets(s, s.grab());
     require(!widgets.empty(), "the Create card shows no header");
-    if (widgets.size() == 1)
+    if (widgets.size() == 1) {
         return;
+    }
     s.click(widgets.front());
     s.park_pointer();
     require(s.wait_for([&](const Image& i) { return create_widgets(s, i).size() == 1; }).second,
@@ -157,8 +167,9 @@ void switch_language(Session& s, bool english) {
     });
     require(ok, "the language toggles cannot be found");
     const Toggles t = *read_toggles(img, current(s, img));
-    if (t.en_selected == english)
+    if (t.en_selected == english) {
         return;
+    }
     s.click(english ? t.en : t.uk);
     s.park_pointer();
     require(s.wait_for([&](const Image& i) {

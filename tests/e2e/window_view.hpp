@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.hpp"
 #include "pixels.hpp"
+#include "session.hpp"
 
 namespace orva::e2e {
 

@@ -1,14 +1,17 @@
-// Drives the real update() one frame at a time without a window: input goes
-// in through ImGuiIO, the named items of each frame come out of an ItemProbe.
+// A test fixture that drives the real update() one frame at a time in a
+// headless window: input through ImGuiIO, the named items of each frame out of
+// its ItemProbe. The vault.bin beside the test executable is removed before
+// and after each test.
 #pragma once
 
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include "app.hpp"
+#include "headless_window.hpp"
 #include "probe.hpp"
 
 namespace orva::testing {
@@ -22,25 +25,26 @@ class FrameTest : public ::testing::Test {
     virtual void before_first_shown_frame() {}
 
     // Draws one frame from `app` and keeps its probe.
-    void frame();
+    void frame() { window_->frame(); }
     // The item of the last frame; fails the test when it was not drawn.
     const ProbedItem& item(std::string_view name) const;
-    bool drawn(std::string_view name) const { return probe_.find(name) != nullptr; }
+    bool drawn(std::string_view name) const { return probe().find(name) != nullptr; }
+    const ItemProbe& probe() const { return window_->probe(); }
 
     // A click on an item of the last frame: a move frame and a press frame;
     // release() is the frame in which ImGui reports the click.
-    void press(std::string_view name);
-    void release();
+    void press(std::string_view name) { window_->press(item(name)); }
+    void release() { window_->release(); }
     void click(std::string_view name);
 
     // A key pressed in one frame and released in the next.
-    void key(ImGuiKey key);
-    void type(const char* utf8);
+    void key(ImGuiKey key) { window_->key(key); }
+    void type(const char* utf8) { window_->type(utf8); }
 
-    SafeApp app;
+    SafeApp& app() { return window_->app; }
 
   private:
-    ItemProbe probe_;
+    std::optional<test::HeadlessWindow> window_;
 };
 
 }  // namespace orva::testing

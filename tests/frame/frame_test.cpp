@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "files.hpp"
 #include "fonts.hpp"
 #include "frame_harness.hpp"
 #include "key_taps.hpp"
@@ -16,6 +17,7 @@
 #include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
 #include "texts.hpp"
+#include "vaults.hpp"
 
 namespace orva::testing {
 namespace {
@@ -25,19 +27,7 @@ const Texts& EN = texts_for(Language::English);
 
 // Writes vault.bin holding `text` sealed under `code`, as create_safe would.
 void seal_vault(std::string_view code, std::string_view text) {
-    Salt salt;
-    Nonce nonce;
-    random_fill(salt);
-    random_fill(nonce);
-    Key key;
-    derive_key(code, salt, key);
-    const std::optional<Bytes> sealed =
-        seal(key, nonce, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    ASSERT_TRUE(sealed.has_value());
-    Bytes file(salt.begin(), salt.end());
-    file.insert(file.end(), nonce.begin(), nonce.end());
-    file.insert(file.end(), sealed->begin(), sealed->end());
-    ASSERT_TRUE(write_vault(file));
+    ASSERT_TRUE(write_vault(test::seal_vault(code, test::as_bytes(text))));
 }
 
 bool tooltip_shown() {
@@ -57,7 +47,7 @@ TEST_F(FrameTest, FirstFrameIsUkrainianIdleWithClosedSections) {
     EXPECT_FALSE(item("how_header").on);
     EXPECT_FALSE(drawn("new_code_field"));
     EXPECT_FALSE(drawn("how_body"));
-    EXPECT_TRUE(app.code.empty() && app.new_code.empty());
+    EXPECT_TRUE(app().code.empty() && app().new_code.empty());
 }
 
 // The first frame on screen already has the caret in the access-code field,
@@ -69,17 +59,17 @@ class FirstFrame : public FrameTest {
 
 TEST_F(FirstFrame, TypingAtOnceGoesIntoTheAccessCodeField) {
     EXPECT_TRUE(item("code_field").on) << "the field is not active in the first frame shown";
-    EXPECT_EQ(app.code, "ab");
+    EXPECT_EQ(app().code, "ab");
     type("c");
-    EXPECT_EQ(app.code, "abc");
+    EXPECT_EQ(app().code, "abc");
     key(ImGuiKey_Enter);
-    EXPECT_TRUE(std::holds_alternative<OpenFailed>(app.status));
+    EXPECT_TRUE(std::holds_alternative<OpenFailed>(app().status));
     for (int i = 0; i < 3; ++i) {
         frame();
     }
     EXPECT_FALSE(item("code_field").on);
     type("d");
-    EXPECT_EQ(app.code, "abc");
+    EXPECT_EQ(app().code, "abc");
 }
 
 TEST_F(FrameTest, CardsSpanThePanelAndKeepTheirSpacing) {
@@ -141,7 +131,7 @@ TEST_F(FrameTest, ContentBelowTheWindowCannotBeScrolledTo) {
 TEST_F(FrameTest, LanguageSwitchShowsFromTheNextFrame) {
     press("toggle_en");
     release();  // the click frame: still Ukrainian, neither toggle selected
-    EXPECT_EQ(app.language, Language::English);
+    EXPECT_EQ(app().language, Language::English);
     EXPECT_EQ(item("title").text, UK.title);
     EXPECT_EQ(item("status_line").text, UK.idle_hint);
     EXPECT_FALSE(item("toggle_en").on);
@@ -154,7 +144,7 @@ TEST_F(FrameTest, LanguageSwitchShowsFromTheNextFrame) {
 
     press("toggle_uk");
     release();  // the click frame still shows English with "EN" selected
-    EXPECT_EQ(app.language, Language::Ukrainian);
+    EXPECT_EQ(app().language, Language::Ukrainian);
     EXPECT_EQ(item("title").text, EN.title);
     EXPECT_TRUE(item("toggle_en").on);
     EXPECT_FALSE(item("toggle_uk").on);
@@ -163,26 +153,26 @@ TEST_F(FrameTest, LanguageSwitchShowsFromTheNextFrame) {
     EXPECT_FALSE(item("toggle_en").on);
 
     click("toggle_uk");  // the language in force: nothing changes
-    EXPECT_EQ(app.language, Language::Ukrainian);
+    EXPECT_EQ(app().language, Language::Ukrainian);
     EXPECT_EQ(item("title").text, UK.title);
 }
 
 TEST_F(FrameTest, OpenClickShowsItsOutcomeInTheSameFrame) {
     press("open_button");
-    EXPECT_TRUE(std::holds_alternative<Idle>(app.status));
+    EXPECT_TRUE(std::holds_alternative<Idle>(app().status));
     release();
-    EXPECT_EQ(std::get<OpenFailed>(app.status).error, OpenError::NotFound);
+    EXPECT_EQ(std::get<OpenFailed>(app().status).error, OpenError::NotFound);
     EXPECT_EQ(item("status_line").text, UK.not_found_message);
     EXPECT_EQ(item("status_line").colour, BAD);
 }
 
 TEST_F(FrameTest, EnterAfterAClickOnOpenRaisesNoSecondRequest) {
     click("open_button");
-    ASSERT_TRUE(std::holds_alternative<OpenFailed>(app.status));
-    app.status = Idle{};
+    ASSERT_TRUE(std::holds_alternative<OpenFailed>(app().status));
+    app().status = Idle{};
     key(ImGuiKey_Enter);
     key(ImGuiKey_Space);
-    EXPECT_TRUE(std::holds_alternative<Idle>(app.status));
+    EXPECT_TRUE(std::holds_alternative<Idle>(app().status));
 }
 
 TEST_F(FrameTest, TooltipOnlyWhileThePointerRestsOnOpen) {
@@ -224,7 +214,7 @@ TEST_F(FrameTest, EnterInTheCodeFieldOpensTabAndOtherFieldsDoNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field != nullptr ? c.field : "no field");
         SCOPED_TRACE(c.key);
-        app.status = Idle{};
+        app().status = Idle{};
         if (c.field != nullptr) {
             click(c.field);
             type("x");
@@ -234,22 +224,22 @@ TEST_F(FrameTest, EnterInTheCodeFieldOpensTabAndOtherFieldsDoNot) {
             ASSERT_EQ(ImGui::GetActiveID(), 0u);
         }
         key(c.key);
-        EXPECT_EQ(std::holds_alternative<OpenFailed>(app.status), c.opens);
-        EXPECT_FALSE(std::holds_alternative<Created>(app.status));
+        EXPECT_EQ(std::holds_alternative<OpenFailed>(app().status), c.opens);
+        EXPECT_FALSE(std::holds_alternative<Created>(app().status));
         if (c.opens) {
             EXPECT_EQ(ImGui::GetActiveID(), 0u);  // Enter left the field
             EXPECT_EQ(item("status_line").text, UK.not_found_message);
         }
         ImGui::ClearActiveID();
     }
-    EXPECT_FALSE(app.code.empty());
-    EXPECT_EQ(app.new_code, "x");
+    EXPECT_FALSE(app().code.empty());
+    EXPECT_EQ(app().new_code, "x");
 }
 
 TEST_F(FrameTest, CreateWithEmptyCodeAsksForOne) {
     click("create_header");
     click("create_button");
-    EXPECT_TRUE(std::holds_alternative<NeedNewCode>(app.status));
+    EXPECT_TRUE(std::holds_alternative<NeedNewCode>(app().status));
     EXPECT_EQ(item("status_line").text, UK.need_new_code);
     EXPECT_EQ(item("status_line").colour, TEXT_DIM);
     EXPECT_FALSE(vault_exists());
@@ -261,24 +251,24 @@ TEST_F(FrameTest, CreatedSafeShowsAtOnceAndTheIndicatorFollowsNextFrame) {
     type("   ");  // blanks are a code like any other
     press("create_button");
     release();
-    EXPECT_EQ(item("status_line").text, fill_count(UK.created_message, 136));
+    EXPECT_EQ(item("status_line").text, fill_count(UK.created_message, test::CREATED_VAULT_SIZE));
     EXPECT_EQ(item("status_line").colour, GOOD);
     EXPECT_EQ(item("vault_state").colour, BAD);  // taken before the request
     frame();
     EXPECT_EQ(item("vault_state").text, std::string("● ") + std::string(UK.vault_found));
     EXPECT_EQ(item("vault_state").colour, GOOD);
-    EXPECT_EQ(app.new_code, "   ");
+    EXPECT_EQ(app().new_code, "   ");
 
     click("toggle_en");
     frame();
-    EXPECT_EQ(item("status_line").text, fill_count(EN.created_message, 136));
+    EXPECT_EQ(item("status_line").text, fill_count(EN.created_message, test::CREATED_VAULT_SIZE));
     EXPECT_NE(item("status_line").text.find("(136 bytes)"), std::string::npos);
 
     // The same blanks open it.
     click("code_field");
     type("   ");
     key(ImGuiKey_Enter);
-    ASSERT_TRUE(std::holds_alternative<Opened>(app.status));
+    ASSERT_TRUE(std::holds_alternative<Opened>(app().status));
     EXPECT_EQ(item("status_config").text, WORKING_CONFIG);
     EXPECT_EQ(item("status_card").colour, GOOD);
     EXPECT_EQ(item("status_card").min.x, 18.0f);
@@ -290,16 +280,16 @@ TEST_F(FrameTest, CreateButtonWorksFromTheKeyboard) {
     click("new_code_field");
     type("k");
     key(ImGuiKey_Enter);  // leaves the field, provisions nothing
-    ASSERT_TRUE(std::holds_alternative<Idle>(app.status));
+    ASSERT_TRUE(std::holds_alternative<Idle>(app().status));
     key(ImGuiKey_RightArrow);  // keyboard focus onto the button
     key(ImGuiKey_Space);
-    EXPECT_TRUE(std::holds_alternative<Created>(app.status));
+    EXPECT_TRUE(std::holds_alternative<Created>(app().status));
     EXPECT_TRUE(vault_exists());
 
     std::filesystem::remove(vault_path());
-    app.status = Idle{};
+    app().status = Idle{};
     key(ImGuiKey_Enter);  // Enter on the focused button does the same
-    EXPECT_TRUE(std::holds_alternative<Created>(app.status));
+    EXPECT_TRUE(std::holds_alternative<Created>(app().status));
     EXPECT_TRUE(vault_exists());
 }
 
@@ -308,13 +298,13 @@ TEST_F(FrameTest, WrongCodeShowsTheRefusalCard) {
     click("code_field");
     type("wrong");
     key(ImGuiKey_Enter);
-    EXPECT_TRUE(std::holds_alternative<Refused>(app.status));
+    EXPECT_TRUE(std::holds_alternative<Refused>(app().status));
     EXPECT_EQ(item("status_title").text, std::string("✘  ") + std::string(UK.refused_title));
     EXPECT_EQ(item("status_cancelled").text, UK.refused_cancelled);
     EXPECT_EQ(item("status_card").colour, BAD);
     EXPECT_EQ(item("status_card").max.x, 640.0f - 18.0f);
     EXPECT_FALSE(drawn("status_line"));
-    EXPECT_EQ(app.code, "wrong");
+    EXPECT_EQ(app().code, "wrong");
 }
 
 TEST_F(FrameTest, OpenedTextIsDrawnAsDataNotAsAFormat) {
@@ -323,11 +313,11 @@ TEST_F(FrameTest, OpenedTextIsDrawnAsDataNotAsAFormat) {
     click("code_field");
     type("k");
     key(ImGuiKey_Enter);
-    ASSERT_TRUE(std::holds_alternative<Opened>(app.status));
+    ASSERT_TRUE(std::holds_alternative<Opened>(app().status));
     const ProbedItem& config = item("status_config");
     EXPECT_EQ(config.text, text);
     // Its laid-out width is that of these very characters in the monospace font.
-    ImFont* mono = font_for(Face::Monospace, MONO_SIZE);
+    ImFont* mono = font_for(TextStyle::Monospace);
     const float width =
         mono->CalcTextSizeA(mono->FontSize, 1e9f, 0.0f, text.data(), text.data() + text.size()).x;
     EXPECT_FLOAT_EQ(config.max.x - config.min.x, std::floor(width + 0.95f));  // ImGui's rounding
@@ -366,7 +356,7 @@ TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
     const int enter = io.KeyMap[ImGuiKey_Enter];
     for (bool through_key_taps : {false, true}) {
         SCOPED_TRACE(through_key_taps ? "through KeyTaps" : "straight to ImGui");
-        app.status = Idle{};
+        app().status = Idle{};
         click("code_field");
         type("tap");
         KeyTaps taps;
@@ -382,7 +372,7 @@ TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
             io.KeysDown[held.key] = false;
         }
         frame();
-        EXPECT_EQ(std::holds_alternative<OpenFailed>(app.status), through_key_taps);
+        EXPECT_EQ(std::holds_alternative<OpenFailed>(app().status), through_key_taps);
         // The held release reached ImGui: the key is up again.
         EXPECT_FALSE(io.KeysDown[enter]);
     }

@@ -18,8 +18,10 @@
 #include <thread>
 #include <variant>
 
+#include "files.hpp"
 #include "safe/operations.hpp"
 #include "temp_dir.hpp"
+#include "vaults.hpp"
 
 namespace {
 
@@ -29,16 +31,10 @@ using orva::Key;
 constexpr std::string_view code_a = "first code A";
 constexpr std::string_view code_b = "другий код B";
 
-Bytes read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using orva::test::opens_with;
 
-bool opens_with(const std::filesystem::path& vault, std::string_view code) {
-    Key key{};
-    const orva::OpenResult result = orva::open_safe_at(vault, code, key);
-    const auto* text = std::get_if<std::string>(&result);
-    return text != nullptr && *text == orva::WORKING_CONFIG;
+Bytes read_all(const std::filesystem::path& path) {
+    return orva::test::read_file(path).value_or(Bytes{});
 }
 
 // Starts a child that runs `step(n)` for n = 0, 1, 2, ... until it is killed,
@@ -112,11 +108,11 @@ class CrashConsistency : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(orva::crypto_init()); }
 
-    // The state after a kill: a regular 136-byte vault.bin and at most one
+    // The state after a kill: a regular vault.bin of a created safe's size and at most one
     // leftover temporary file (the one the killed write was filling).
     void expect_whole_vault() {
         ASSERT_TRUE(std::filesystem::is_regular_file(dir_.vault()));
-        ASSERT_EQ(std::filesystem::file_size(dir_.vault()), 136u);
+        ASSERT_EQ(std::filesystem::file_size(dir_.vault()), orva::test::CREATED_VAULT_SIZE);
         ASSERT_LE(dir_.others().size(), 1u) << "temporary files accumulate";
     }
 
@@ -136,7 +132,7 @@ class CrashConsistency : public ::testing::Test {
     // After one create that ran to its end, nothing is left beside vault.bin.
     void expect_clean_after_create() {
         Key key{};
-        ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), 136u);
+        ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), orva::test::CREATED_VAULT_SIZE);
         EXPECT_TRUE(dir_.others().empty()) << dir_.others().front();
         EXPECT_TRUE(opens_with(dir_.vault(), code_a));
     }
@@ -147,7 +143,7 @@ class CrashConsistency : public ::testing::Test {
 TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
     constexpr int kills = 200;
     Key key{};
-    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), 136u);
+    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), orva::test::CREATED_VAULT_SIZE);
     // Kills from the start of a create to well past its end (0 to 60 ms with
     // the usual 25 ms create): most fall inside the derivation, some between
     // two creates, a few inside the write.
@@ -192,9 +188,9 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
 TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
     constexpr int kills = 400;
     Key key{};
-    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_b, key), 136u);
+    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_b, key), orva::test::CREATED_VAULT_SIZE);
     const Bytes sealed_b = read_all(dir_.vault());
-    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), 136u);
+    ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), orva::test::CREATED_VAULT_SIZE);
     const Bytes sealed_a = read_all(dir_.vault());
     // Kills from the start of a write to a few writes later.
     const auto write_time = duration_of([&] { orva::write_vault_at(dir_.vault(), sealed_a); });

@@ -100,7 +100,7 @@ TEST_F(FieldsRefuseCopy, CodeFieldsNeverReachTheClipboard) {
         std::string* code;
     };
     for (const Field& field :
-         {Field{"code_field", &app.code}, Field{"new_code_field", &app.new_code}}) {
+         {Field{"code_field", &app().code}, Field{"new_code_field", &app().new_code}}) {
         SCOPED_TRACE(field.name);
         click(field.name);
         type("тайний-code 42");

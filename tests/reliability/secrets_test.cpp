@@ -14,8 +14,11 @@
 #include <string>
 #include <variant>
 
+#include "files.hpp"
+#include "requests.hpp"
 #include "safe/operations.hpp"
 #include "temp_dir.hpp"
+#include "vaults.hpp"
 
 namespace {
 
@@ -25,17 +28,6 @@ using orva::OpenError;
 
 constexpr std::string_view secret_code = "correct horse, Київ 2024 — staple";
 constexpr Key all_zeros{};
-
-Bytes read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_all(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 
 template <typename Haystack, typename Needle>
 bool contains(const Haystack& haystack, const Needle& needle) {
@@ -81,9 +73,7 @@ Captured run_captured(const std::function<int()>& body) {
 
 class Secrets : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(orva::crypto_init());
-    }
+    void SetUp() override { ASSERT_TRUE(orva::crypto_init()); }
     orva::test::TempDir dir_;
 };
 
@@ -91,7 +81,8 @@ TEST_F(Secrets, CreateAndOpenPrintNothing) {
     const Captured run = run_captured([&] {
         Key key{};
         int failures = 0;
-        failures += orva::create_safe_at(dir_.vault(), secret_code, key) != 136u;
+        failures +=
+            orva::create_safe_at(dir_.vault(), secret_code, key) != orva::test::CREATED_VAULT_SIZE;
         failures += orva::open_safe_at(dir_.vault(), secret_code, key).index() != 0;
         failures += orva::open_safe_at(dir_.vault(), "wrong", key).index() != 1;
         failures += orva::open_safe_at(dir_.path() / "missing", secret_code, key).index() != 1;
@@ -119,17 +110,17 @@ TEST_F(Secrets, RequestsPrintNothingAndWriteNoCode) {
     });
     EXPECT_EQ(run.exit_status, 0) << "a request did not give the expected status";
     EXPECT_EQ(run.printed, "");
-    const Bytes file = read_all(vault);
-    EXPECT_EQ(file.size(), 136u);
+    const Bytes file = orva::test::read_file(vault).value_or(Bytes{});
+    EXPECT_EQ(file.size(), orva::test::CREATED_VAULT_SIZE);
     EXPECT_FALSE(contains(file, secret_code));
     std::filesystem::remove(vault);
 }
 
 TEST_F(Secrets, VaultHoldsNeitherCodeNorKeyNorPlaintext) {
     Key key{};
-    ASSERT_EQ(orva::create_safe_at(dir_.vault(), secret_code, key), 136u);
-    const Bytes file = read_all(dir_.vault());
-    ASSERT_EQ(file.size(), 136u);
+    ASSERT_EQ(orva::create_safe_at(dir_.vault(), secret_code, key), orva::test::CREATED_VAULT_SIZE);
+    const Bytes file = orva::test::read_file(dir_.vault()).value_or(Bytes{});
+    ASSERT_EQ(file.size(), orva::test::CREATED_VAULT_SIZE);
     EXPECT_TRUE(dir_.others().empty());
 
     Key derived{};
@@ -149,9 +140,9 @@ TEST_F(Secrets, VaultHoldsNeitherCodeNorKeyNorPlaintext) {
 // that a path which forgets to wipe it shows.
 TEST_F(Secrets, KeyBufferIsZerosAfterEveryOperation) {
     Key key{};
-    ASSERT_EQ(orva::create_safe_at(dir_.vault(), secret_code, key), 136u);
-    write_all(dir_.path() / "short28", Bytes(28, 0x11));
-    write_all(dir_.path() / "short29", Bytes(29, 0x11));
+    ASSERT_EQ(orva::create_safe_at(dir_.vault(), secret_code, key), orva::test::CREATED_VAULT_SIZE);
+    orva::test::write_file(dir_.path() / "short28", Bytes(28, 0x11));
+    orva::test::write_file(dir_.path() / "short29", Bytes(29, 0x11));
     std::filesystem::create_directory(dir_.path() / "a_directory");
 
     struct Case {
@@ -170,7 +161,10 @@ TEST_F(Secrets, KeyBufferIsZerosAfterEveryOperation) {
         {"open, directory", open_gives("a_directory", secret_code, OpenError::NotFound)},
         {"open, 28 bytes", open_gives("short28", secret_code, OpenError::Damaged)},
         {"open, 29 bytes", open_gives("short29", secret_code, OpenError::KeyDidNotFit)},
-        {"create", [&](Key& k) { return orva::create_safe_at(dir_.vault(), "new", k) == 136u; }},
+        {"create",
+         [&](Key& k) {
+             return orva::create_safe_at(dir_.vault(), "new", k) == orva::test::CREATED_VAULT_SIZE;
+         }},
         {"create, failing",
          [&](Key& k) { return !orva::create_safe_at(dir_.path() / "no" / "v", "new", k); }},
     };

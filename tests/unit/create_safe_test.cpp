@@ -38,15 +38,15 @@ const OpenResult REFUSED{OpenError::KeyDidNotFit};
 TEST(CreateSafe, TwiceWithOneCodeGivesTwoDifferentSafes) {
     test::TempDir dir;
     const fs::path vault = dir / "vault.bin";
-    ASSERT_EQ(create(vault, "same"), 136u);
+    ASSERT_EQ(create(vault, "same"), test::CREATED_VAULT_SIZE);
     const Bytes first = test::read_file(vault).value();
     EXPECT_EQ(open(vault, "same"), OPENED);
-    ASSERT_EQ(create(vault, "same"), 136u);
+    ASSERT_EQ(create(vault, "same"), test::CREATED_VAULT_SIZE);
     const Bytes second = test::read_file(vault).value();
     EXPECT_EQ(open(vault, "same"), OPENED);
 
-    ASSERT_EQ(first.size(), 136u);
-    ASSERT_EQ(second.size(), 136u);
+    ASSERT_EQ(first.size(), test::CREATED_VAULT_SIZE);
+    ASSERT_EQ(second.size(), test::CREATED_VAULT_SIZE);
     EXPECT_NE(Bytes(first.begin(), first.begin() + SALT_LEN),
               Bytes(second.begin(), second.begin() + SALT_LEN));
     EXPECT_NE(Bytes(first.begin() + SALT_LEN, first.begin() + HEADER_LEN),
@@ -56,12 +56,12 @@ TEST(CreateSafe, TwiceWithOneCodeGivesTwoDifferentSafes) {
 TEST(CreateSafe, OnlyTheLatestCodeOpens) {
     test::TempDir dir;
     const fs::path vault = dir / "vault.bin";
-    ASSERT_EQ(create(vault, "   "), 136u);
+    ASSERT_EQ(create(vault, "   "), test::CREATED_VAULT_SIZE);
     EXPECT_EQ(open(vault, "   "), OPENED);
     EXPECT_EQ(open(vault, ""), REFUSED);
     EXPECT_EQ(open(vault, "  "), REFUSED);
 
-    ASSERT_EQ(create(vault, "ключ"), 136u);
+    ASSERT_EQ(create(vault, "ключ"), test::CREATED_VAULT_SIZE);
     EXPECT_EQ(open(vault, "   "), REFUSED);
     EXPECT_EQ(open(vault, "ключ"), OPENED);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
@@ -86,7 +86,7 @@ TEST(CreateSafe, NewFileGetsThePlainCreateModeAndAReplacedOneKeepsItsOwn) {
         const mode_t previous = ::umask(mask);
         auto written = create(vault, "code");
         ::umask(previous);
-        ASSERT_EQ(written, 136u);
+        ASSERT_EQ(written, test::CREATED_VAULT_SIZE);
         EXPECT_EQ(mode_of(vault), 0666 & ~mask) << "new file, umask " << std::oct << mask;
     }
     const struct { mode_t mode, mask; } replaced[] = {{0600, 002}, {0644, 077}};
@@ -95,13 +95,13 @@ TEST(CreateSafe, NewFileGetsThePlainCreateModeAndAReplacedOneKeepsItsOwn) {
         const mode_t previous = ::umask(r.mask);
         auto written = create(vault, "code");
         ::umask(previous);
-        ASSERT_EQ(written, 136u);
+        ASSERT_EQ(written, test::CREATED_VAULT_SIZE);
         EXPECT_EQ(mode_of(vault), r.mode)
             << "replaced " << std::oct << r.mode << ", umask " << r.mask;
     }
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(vault.c_str(), NOBODY, NOBODY), 0);
-        ASSERT_EQ(create(vault, "code"), 136u);
+        ASSERT_EQ(create(vault, "code"), test::CREATED_VAULT_SIZE);
         struct stat st {};
         ASSERT_EQ(::stat(vault.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, NOBODY);
@@ -112,9 +112,9 @@ TEST(CreateSafe, NewFileGetsThePlainCreateModeAndAReplacedOneKeepsItsOwn) {
 TEST(CreateSafe, ReplacesTheTargetOfALinkAndKeepsTheLink) {
     test::TempDir dir;
     const fs::path vault = dir / "vault.bin";
-    test::write_file(dir / "real.bin", Bytes(136, 1));
+    test::write_file(dir / "real.bin", Bytes(test::CREATED_VAULT_SIZE, 1));
     fs::create_symlink("real.bin", vault);
-    ASSERT_EQ(create(vault, "code"), 136u);
+    ASSERT_EQ(create(vault, "code"), test::CREATED_VAULT_SIZE);
     EXPECT_TRUE(fs::is_symlink(vault));
     EXPECT_EQ(open(dir / "real.bin", "code"), OPENED);
 }
@@ -165,7 +165,8 @@ struct FailingWrite {
 };
 
 fs::path previous_safe(const fs::path& dir) {
-    EXPECT_EQ(create(dir / "vault.bin", "previous code"), 136u) << "no previous safe to keep";
+    EXPECT_EQ(create(dir / "vault.bin", "previous code"), test::CREATED_VAULT_SIZE)
+        << "no previous safe to keep";
     return dir / "vault.bin";
 }
 
@@ -317,7 +318,7 @@ TEST(CreateSafe, RemovesOnlyTheTemporaryFilesOfDeadWriters) {
     for (const LeftOver& l : left_overs) {
         l.make(dir / l.name.c_str());
     }
-    ASSERT_EQ(create(dir / "vault.bin", "code"), 136u);
+    ASSERT_EQ(create(dir / "vault.bin", "code"), test::CREATED_VAULT_SIZE);
     for (const LeftOver& l : left_overs) {
         struct stat st {};
         const bool present = ::lstat((dir / l.name.c_str()).c_str(), &st) == 0;

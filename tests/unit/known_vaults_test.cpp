@@ -22,7 +22,7 @@ TEST(KnownVaults, DeriveKeyMatchesTheReferenceArgon2id) {
 TEST(KnownVaults, SealReproducesTheSealedPart) {
     for (const auto& known : KNOWN_VAULTS) {
         const Bytes vault = from_hex(known.vault_hex);
-        ASSERT_EQ(vault.size(), 136u);
+        ASSERT_EQ(vault.size(), test::CREATED_VAULT_SIZE);
         auto sealed =
             seal(test::array_from_hex<KEY_LEN>(known.key_hex),
                  test::array_from_hex<NONCE_LEN>(known.nonce_hex), test::as_bytes(WORKING_CONFIG));

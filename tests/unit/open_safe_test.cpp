@@ -26,7 +26,7 @@ Bytes sealed_vault(std::string_view plaintext) {
     salt.fill(0x21);
     Nonce nonce{};
     nonce.fill(0x42);
-    return test::make_vault(CODE, salt, nonce, test::as_bytes(plaintext));
+    return test::seal_vault(CODE, salt, nonce, test::as_bytes(plaintext));
 }
 
 // Writes `bytes` as the vault.
@@ -84,9 +84,8 @@ const OpenCase CASES[] = {
     {"29 bytes: sealed part shorter than a tag", zeros(29), OpenError::KeyDidNotFit},
     {"43 bytes", zeros(43), OpenError::KeyDidNotFit},
     {"44 bytes: a valid tag over nothing", file([] { return sealed_vault(""); }), std::string()},
-    {"136 bytes of zeros", zeros(136), OpenError::KeyDidNotFit},
-    {"136 bytes: a real safe", file([] { return sealed_vault(WORKING_CONFIG); }),
-     std::string(WORKING_CONFIG)},
+    {"zeros, as long as a created safe", zeros(test::CREATED_VAULT_SIZE), OpenError::KeyDidNotFit},
+    {"a real safe", file([] { return sealed_vault(WORKING_CONFIG); }), std::string(WORKING_CONFIG)},
     {"longer than a safe written here", file([] { return sealed_vault(std::string(300, 'L')); }),
      std::string(300, 'L')},
     {"largest size accepted", file([] { return sealed_vault(LARGEST_TEXT); }), LARGEST_TEXT},

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app.hpp"
+#include "requests.hpp"
 #include "test_support.hpp"
 
 namespace orva {
@@ -65,8 +65,8 @@ TEST_F(BesideExecutable, RequestsMapEveryOutcomeToAStatus) {
     EXPECT_EQ(std::get<OpenFailed>(open_request("code")).error, OpenError::Damaged);
 
     ASSERT_TRUE(std::holds_alternative<Created>(create_request("code")));
-    EXPECT_EQ(std::get<Created>(create_request("code")).bytes, 136u);
-    EXPECT_EQ(fs::file_size(vault_path()), 136u);
+    EXPECT_EQ(std::get<Created>(create_request("code")).bytes, test::CREATED_VAULT_SIZE);
+    EXPECT_EQ(fs::file_size(vault_path()), test::CREATED_VAULT_SIZE);
     Status opened = open_request("code");
     ASSERT_TRUE(std::holds_alternative<Opened>(opened));
     EXPECT_EQ(std::get<Opened>(opened).text, WORKING_CONFIG);
@@ -101,7 +101,7 @@ TEST_F(BesideExecutable, EmptyNewCodeNeedsACodeAndLeavesTheSafeAlone) {
 
 // A code of blanks is not empty.
 TEST_F(BesideExecutable, BlanksAreACode) {
-    EXPECT_EQ(std::get<Created>(create_request("   ")).bytes, 136u);
+    EXPECT_EQ(std::get<Created>(create_request("   ")).bytes, test::CREATED_VAULT_SIZE);
     EXPECT_TRUE(std::holds_alternative<Opened>(open_request("   ")));
     EXPECT_TRUE(std::holds_alternative<Refused>(open_request("")));
 }

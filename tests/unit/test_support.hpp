@@ -1,4 +1,5 @@
-// Helpers shared by the unit tests: temporary directories, files, hex.
+// Helpers of the unit tests alone (hex, directory listings, deadlines), with
+// the shared test support.
 #pragma once
 
 #include <signal.h>
@@ -16,14 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include "files.hpp"
 #include "safe/operations.hpp"
 #include "temp_dir.hpp"
+#include "vaults.hpp"
 
 namespace orva::test {
-
-inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 inline Bytes from_hex(std::string_view hex) {
     Bytes out;
@@ -40,33 +39,6 @@ std::array<std::uint8_t, N> array_from_hex(std::string_view hex) {
     std::array<std::uint8_t, N> out{};
     std::copy_n(bytes.begin(), std::min(N, bytes.size()), out.begin());
     return out;
-}
-
-inline void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::optional<Bytes> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return Bytes{std::istreambuf_iterator<char>(in), {}};
-}
-
-// A vault sealing `plaintext` under `code`, as a create would lay it out.
-inline Bytes make_vault(std::string_view code, const Salt& salt, const Nonce& nonce,
-                        std::span<const std::uint8_t> plaintext) {
-    Key key{};
-    KeyWipe wipe(key);
-    derive_key(code, salt, key);
-    Bytes vault(salt.begin(), salt.end());
-    vault.insert(vault.end(), nonce.begin(), nonce.end());
-    Bytes sealed = seal(key, nonce, plaintext).value();
-    vault.insert(vault.end(), sealed.begin(), sealed.end());
-    return vault;
 }
 
 // What a directory holds, seen without following links or opening anything but

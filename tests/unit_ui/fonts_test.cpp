@@ -8,56 +8,16 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "texts.hpp"
 
 namespace orva {
 namespace {
-
-struct FaceSize {
-    Face face;
-    float points;
-};
-
-const FaceSize EVERY_FONT[] = {
-    {Face::Proportional, 24.0f}, {Face::Proportional, 17.0f}, {Face::Proportional, 16.0f},
-    {Face::Proportional, 15.5f}, {Face::Proportional, 14.0f}, {Face::Proportional, 13.0f},
-    {Face::Proportional, 12.5f}, {Face::Monospace, 14.0f},
-};
-
-constexpr std::string_view Texts::*ROLES[] = {
-    &Texts::title,
-    &Texts::subtitle,
-    &Texts::vault_label,
-    &Texts::vault_found,
-    &Texts::vault_missing,
-    &Texts::open_heading,
-    &Texts::open_hint,
-    &Texts::code_hint,
-    &Texts::open_button,
-    &Texts::open_tooltip,
-    &Texts::create_heading,
-    &Texts::create_note,
-    &Texts::new_code_hint,
-    &Texts::create_button,
-    &Texts::idle_hint,
-    &Texts::opened_title,
-    &Texts::opened_note,
-    &Texts::refused_title,
-    &Texts::refused_cancelled,
-    &Texts::refused_no_check,
-    &Texts::need_new_code,
-    &Texts::created_message,
-    &Texts::not_found_message,
-    &Texts::damaged_message,
-    &Texts::create_failed_message,
-    &Texts::how_heading,
-    &Texts::how_body,
-};
-static_assert(sizeof(Texts) == std::size(ROLES) * sizeof(std::string_view));
 
 void decode_into(std::string_view text, std::set<unsigned int>& out) {
     const char* at = text.data();
@@ -74,8 +34,8 @@ void decode_into(std::string_view text, std::set<unsigned int>& out) {
 std::set<unsigned int> drawn_code_points() {
     std::set<unsigned int> points;
     for (Language language : {Language::Ukrainian, Language::English}) {
-        for (auto role : ROLES)
-            decode_into(texts_for(language).*role, points);
+        for (const TextRole& role : TEXT_ROLES)
+            decode_into(texts_for(language).*role.text, points);
     }
     for (std::string_view fixed : {"EN", "UK", "● ", "✔  ", "✘  ", "ℹ  "})
         decode_into(fixed, points);
@@ -103,10 +63,10 @@ class Fonts : public ::testing::TestWithParam<float> {
     ImFontAtlas* atlas_ = nullptr;
 };
 
-TEST_P(Fonts, EveryFontHasEveryDrawnGlyph) {
+TEST_P(Fonts, EveryTextStyleHasEveryDrawnGlyph) {
     const std::set<unsigned int> points = drawn_code_points();
-    for (const FaceSize& f : EVERY_FONT) {
-        const ImFont* font = font_for(f.face, f.points);
+    for (const TextStyleSpec& spec : TEXT_STYLES) {
+        const ImFont* font = font_for(spec.style);
         ASSERT_NE(font, nullptr);
         for (unsigned int c : points) {
             EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
@@ -124,32 +84,34 @@ TEST_P(Fonts, RequiredCodePointsCoverTheTextsAndMarks) {
     const std::span<const ImWchar> required = required_code_points();
     const std::set<unsigned int> listed(required.begin(), required.end());
     EXPECT_EQ(listed, expected);
-    for (const FaceSize& f : EVERY_FONT) {
-        const ImFont* font = font_for(f.face, f.points);
+    for (const TextStyleSpec& spec : TEXT_STYLES) {
+        const ImFont* font = font_for(spec.style);
         for (ImWchar c : required)
             EXPECT_NE(font->FindGlyphNoFallback(c), nullptr);
     }
 }
 
-TEST_P(Fonts, EachSizeIsItsOwnFontRasterisedAtScale) {
+// A style the loader skipped would draw in the default font at the wrong
+// size: each style has a font of its own size, rasterised at the scale, and
+// styles share a font only where face and size are the same.
+TEST_P(Fonts, EveryTextStyleIsLoadedAtItsSizeAndScale) {
     const float scale = GetParam();
-    std::set<const ImFont*> distinct;
-    for (const FaceSize& f : EVERY_FONT) {
-        const ImFont* font = font_for(f.face, f.points);
-        EXPECT_FLOAT_EQ(font->FontSize, f.points * scale) << font->GetDebugName();
-        distinct.insert(font);
+    std::map<std::pair<Face, float>, const ImFont*> by_face_and_size;
+    for (const TextStyleSpec& spec : TEXT_STYLES) {
+        SCOPED_TRACE(static_cast<int>(spec.style));
+        const ImFont* font = font_for(spec.style);
+        EXPECT_FLOAT_EQ(font->FontSize, spec.points * scale) << font->GetDebugName();
+        const auto [entry, inserted] = by_face_and_size.try_emplace({spec.face, spec.points}, font);
+        EXPECT_EQ(entry->second, font) << "one font for one face and size";
     }
-    EXPECT_EQ(distinct.size(), std::size(EVERY_FONT));
-    // Every font is in this atlas, and the body font is ImGui's default.
-    EXPECT_EQ(atlas_->Fonts.Size, static_cast<int>(std::size(EVERY_FONT)));
-    EXPECT_EQ(atlas_->Fonts[0], font_for(Face::Proportional, BODY_SIZE));
-}
-
-TEST_P(Fonts, UnloadedSizeGivesTheDefaultFont) {
-    EXPECT_EQ(font_for(Face::Proportional, 20.0f), atlas_->Fonts[0]);
-    EXPECT_EQ(font_for(Face::Monospace, 15.5f), atlas_->Fonts[0]);
-    EXPECT_EQ(font_for(Face::Proportional, 15.5f + 0.001f), atlas_->Fonts[0]);
-    EXPECT_NE(font_for(Face::Monospace, MONO_SIZE), font_for(Face::Proportional, MONO_SIZE));
+    std::set<const ImFont*> distinct;
+    for (const auto& [key, font] : by_face_and_size)
+        distinct.insert(font);
+    EXPECT_EQ(distinct.size(), by_face_and_size.size()) << "each face and size its own font";
+    // Nothing else is in this atlas, and the body font is ImGui's default.
+    EXPECT_EQ(atlas_->Fonts.Size, static_cast<int>(by_face_and_size.size()));
+    EXPECT_EQ(atlas_->Fonts[0], font_for(TextStyle::Body));
+    EXPECT_EQ(font_for(TextStyle::Button), font_for(TextStyle::Body));
 }
 
 INSTANTIATE_TEST_SUITE_P(ContentScale, Fonts, ::testing::Values(1.0f, 2.0f),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,43 +13,41 @@
 namespace orva {
 namespace {
 
-struct RoleLength {
-    const char* role;
-    std::string_view Texts::*field;
+struct Lengths {
     std::size_t english_bytes;
     std::size_t ukrainian_bytes;
 };
 
-// Byte lengths of an exact transcription; a lost letter, a retyped dash or
-// quotation mark, or an extra space changes them.
-const RoleLength ROLES[] = {
-    {"title", &Texts::title, 27, 35},
-    {"subtitle", &Texts::subtitle, 90, 125},
-    {"vault_label", &Texts::vault_label, 6, 9},
-    {"vault_found", &Texts::vault_found, 15, 26},
-    {"vault_missing", &Texts::vault_missing, 35, 42},
-    {"open_heading", &Texts::open_heading, 13, 25},
-    {"open_hint", &Texts::open_hint, 74, 119},
-    {"code_hint", &Texts::code_hint, 11, 21},
-    {"open_button", &Texts::open_button, 4, 16},
-    {"open_tooltip", &Texts::open_tooltip, 107, 157},
-    {"create_heading", &Texts::create_heading, 46, 77},
-    {"create_note", &Texts::create_note, 66, 93},
-    {"new_code_hint", &Texts::new_code_hint, 8, 17},
-    {"create_button", &Texts::create_button, 11, 25},
-    {"idle_hint", &Texts::idle_hint, 30, 65},
-    {"opened_title", &Texts::opened_title, 35, 65},
-    {"opened_note", &Texts::opened_note, 60, 91},
-    {"refused_title", &Texts::refused_title, 38, 62},
-    {"refused_cancelled", &Texts::refused_cancelled, 73, 132},
-    {"refused_no_check", &Texts::refused_no_check, 58, 102},
-    {"need_new_code", &Texts::need_new_code, 30, 53},
-    {"created_message", &Texts::created_message, 57, 110},
-    {"not_found_message", &Texts::not_found_message, 43, 78},
-    {"damaged_message", &Texts::damaged_message, 22, 41},
-    {"create_failed_message", &Texts::create_failed_message, 26, 46},
-    {"how_heading", &Texts::how_heading, 12, 22},
-    {"how_body", &Texts::how_body, 374, 552},
+// Byte lengths of an exact transcription, by role; a lost letter, a retyped
+// dash or quotation mark, or an extra space changes them.
+const std::map<std::string_view, Lengths> LENGTHS = {
+    {"title", {27, 35}},
+    {"subtitle", {90, 125}},
+    {"vault_label", {6, 9}},
+    {"vault_found", {15, 26}},
+    {"vault_missing", {35, 42}},
+    {"open_heading", {13, 25}},
+    {"open_hint", {74, 119}},
+    {"code_hint", {11, 21}},
+    {"open_button", {4, 16}},
+    {"open_tooltip", {107, 157}},
+    {"create_heading", {46, 77}},
+    {"create_note", {66, 93}},
+    {"new_code_hint", {8, 17}},
+    {"create_button", {11, 25}},
+    {"idle_hint", {30, 65}},
+    {"opened_title", {35, 65}},
+    {"opened_note", {60, 91}},
+    {"refused_title", {38, 62}},
+    {"refused_cancelled", {73, 132}},
+    {"refused_no_check", {58, 102}},
+    {"need_new_code", {30, 53}},
+    {"created_message", {57, 110}},
+    {"not_found_message", {43, 78}},
+    {"damaged_message", {22, 41}},
+    {"create_failed_message", {26, 46}},
+    {"how_heading", {12, 22}},
+    {"how_body", {374, 552}},
 };
 
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -69,14 +68,15 @@ std::size_t count_of(std::string_view text, std::string_view part) {
 }
 
 TEST(Texts, EveryRoleHasItsExactLengthInBothLanguages) {
-    static_assert(sizeof(Texts) == std::size(ROLES) * sizeof(std::string_view),
-                  "the table lists every role of Texts");
     const Texts& en = texts_for(Language::English);
     const Texts& uk = texts_for(Language::Ukrainian);
-    for (const RoleLength& r : ROLES) {
-        SCOPED_TRACE(r.role);
-        EXPECT_EQ((en.*r.field).size(), r.english_bytes) << en.*r.field;
-        EXPECT_EQ((uk.*r.field).size(), r.ukrainian_bytes) << uk.*r.field;
+    EXPECT_EQ(LENGTHS.size(), std::size(TEXT_ROLES));
+    for (const TextRole& role : TEXT_ROLES) {
+        SCOPED_TRACE(role.name);
+        const auto lengths = LENGTHS.find(role.name);
+        ASSERT_NE(lengths, LENGTHS.end());
+        EXPECT_EQ((en.*role.text).size(), lengths->second.english_bytes) << en.*role.text;
+        EXPECT_EQ((uk.*role.text).size(), lengths->second.ukrainian_bytes) << uk.*role.text;
     }
 }
 
@@ -93,16 +93,16 @@ TEST(Texts, LanguagesSelectTheirOwnTable) {
 TEST(Texts, ShapeOfEveryText) {
     for (Language language : {Language::English, Language::Ukrainian}) {
         const Texts& t = texts_for(language);
-        for (const RoleLength& r : ROLES) {
-            SCOPED_TRACE(r.role);
-            const std::string_view text = t.*r.field;
+        for (const TextRole& role : TEXT_ROLES) {
+            SCOPED_TRACE(role.name);
+            const std::string_view text = t.*role.text;
             ASSERT_FALSE(text.empty());
             EXPECT_NE(text.front(), ' ');
             EXPECT_NE(text.back(), ' ');
-            if (r.field != &Texts::how_body) {
+            if (role.text != &Texts::how_body) {
                 EXPECT_EQ(text.find('\n'), std::string_view::npos);
             }
-            EXPECT_EQ(count_of(text, "{n}"), r.field == &Texts::created_message ? 1u : 0u);
+            EXPECT_EQ(count_of(text, "{n}"), role.text == &Texts::created_message ? 1u : 0u);
         }
     }
 }

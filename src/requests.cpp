@@ -1,5 +1,11 @@
 // The open and create requests of the window: safe outcomes as Status values.
-#include "app.hpp"
+#include "requests.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
+
 #include "safe/operations.hpp"
 
 namespace orva {

@@ -1,0 +1,16 @@
+// The open and create requests of the window: the safe's outcomes as Status
+// values.
+#pragma once
+
+#include <string>
+
+#include "app.hpp"
+
+namespace orva {
+
+// The open request: runs open_safe with `code` and maps its outcome to a Status.
+Status open_request(const std::string& code);
+// The create request: NeedNewCode for an empty code, otherwise create_safe.
+Status create_request(const std::string& new_code);
+
+}  // namespace orva

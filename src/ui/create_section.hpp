@@ -1,0 +1,15 @@
+// The collapsible Create section: a new code and the Create safe button.
+#pragma once
+
+#include <string>
+
+#include "app.hpp"
+#include "texts.hpp"
+
+namespace orva {
+
+// The collapsible Create section; a click of its button runs the create request
+// and stores its outcome in `status`.
+void show_create_section(const Texts& texts, std::string& new_code, Status& status);
+
+}  // namespace orva

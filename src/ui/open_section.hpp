@@ -1,0 +1,14 @@
+// The Open section: the access-code field and the Open button.
+#pragma once
+
+#include <string>
+
+#include "texts.hpp"
+
+namespace orva {
+
+// The access-code field and the Open button; sets `open_requested` on a click
+// or on Enter in the field.
+void show_open_section(const Texts& texts, std::string& code, bool& open_requested);
+
+}  // namespace orva

@@ -1,0 +1,78 @@
+#include "headless_window.hpp"
+
+#include <cfloat>
+
+#include "fonts.hpp"
+#include "style.hpp"
+
+namespace orva::test {
+
+HeadlessWindow::HeadlessWindow() : context_(ImGui::CreateContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    for (int k = 0; k < ImGuiKey_COUNT; ++k) {
+        io.KeyMap[k] = k;  // the key's own number is its slot in KeysDown
+    }
+    io.DisplaySize = ImVec2(640.0f, 620.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    fonts_loaded_ = load_fonts(*io.Fonts, 1.0f);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    app = create_app(1.0f);
+    // The frames the shell lays out before the first one it shows.
+    for (int i = 0; i < LAYOUT_FRAMES; ++i) {
+        frame();
+    }
+}
+
+HeadlessWindow::~HeadlessWindow() {
+    ImGui::DestroyContext(context_);
+}
+
+void HeadlessWindow::frame() {
+    if (recording_) {
+        probe_.items.clear();
+        set_item_probe(&probe_);
+    }
+    ImGui::NewFrame();
+    update(app);
+    ImGui::Render();
+    set_item_probe(nullptr);
+}
+
+void HeadlessWindow::press(const ProbedItem& item) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2((item.min.x + item.max.x) * 0.5f, (item.min.y + item.max.y) * 0.5f);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+}
+
+void HeadlessWindow::release() {
+    ImGui::GetIO().MouseDown[0] = false;
+    frame();
+}
+
+void HeadlessWindow::key(ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[key] = true;
+    frame();
+    io.KeysDown[key] = false;
+    frame();
+}
+
+void HeadlessWindow::type(const char* utf8) {
+    ImGui::GetIO().AddInputCharactersUTF8(utf8);
+    frame();
+}
+
+void HeadlessWindow::park_pointer() {
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    frame();
+}
+
+}  // namespace orva::test

@@ -1,0 +1,56 @@
+// The window's frame cycle without a window: an ImGui context with the real
+// font atlas and style, no GL, at the window's first size and scale 1, with
+// keyboard navigation on. The real update() draws into it; input goes in
+// through ImGuiIO as the shell would feed it, and the named items of a frame
+// come out of an ItemProbe. Shared by the frame tests and the frame benchmark.
+#pragma once
+
+#include <string_view>
+
+#include <imgui.h>
+
+#include "app.hpp"
+#include "probe.hpp"
+
+namespace orva::test {
+
+class HeadlessWindow {
+  public:
+    // The context, the fonts, the style and the start state, with the frames
+    // the shell lays out before it shows the first one.
+    HeadlessWindow();
+    ~HeadlessWindow();
+    HeadlessWindow(const HeadlessWindow&) = delete;
+    HeadlessWindow& operator=(const HeadlessWindow&) = delete;
+
+    // False when no font file was found and ImGui's own font stands in.
+    bool fonts_loaded() const { return fonts_loaded_; }
+
+    // One frame: NewFrame, update, Render.
+    void frame();
+    // While on, every frame records its named items, and probe() holds those
+    // of the last frame. Off at start: recording costs time that a frame
+    // benchmark would count.
+    void record_items(bool on) { recording_ = on; }
+    const ItemProbe& probe() const { return probe_; }
+
+    // The pointer moves onto the middle of `item`, then presses in the next
+    // frame; release() is the frame in which ImGui reports the click.
+    void press(const ProbedItem& item);
+    void release();
+    // A key pressed in one frame and released in the next.
+    void key(ImGuiKey key);
+    void type(const char* utf8);
+    // Moves the pointer away, so nothing shows as hovered.
+    void park_pointer();
+
+    SafeApp app;
+
+  private:
+    ImGuiContext* context_;
+    bool fonts_loaded_ = false;
+    bool recording_ = false;
+    ItemProbe probe_;
+};
+
+}  // namespace orva::test
