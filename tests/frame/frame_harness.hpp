@@ -41,6 +41,9 @@ class FrameTest : public ::testing::Test {
     void key(ImGuiKey key) { window_->key(key); }
     void type(const char* utf8) { window_->type(utf8); }
 
+    // The window's scale changes before the next frame.
+    void set_display_scale(const DisplayScale& scale) { window_->set_display_scale(scale); }
+
     SafeApp& app() { return window_->app; }
 
   private:

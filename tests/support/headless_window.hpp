@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "app.hpp"
+#include "display_scale.hpp"
 #include "probe.hpp"
 
 namespace orva::test {
@@ -25,6 +26,10 @@ class HeadlessWindow {
 
     // False when no font file was found and ImGui's own font stands in.
     bool fonts_loaded() const { return fonts_loaded_; }
+
+    // Fonts and style follow `scale` before the next frame, as the shell has
+    // them follow the window; the window keeps its size in points.
+    void set_display_scale(const DisplayScale& scale);
 
     // One frame: NewFrame, update, Render.
     void frame();
@@ -48,6 +53,7 @@ class HeadlessWindow {
 
   private:
     ImGuiContext* context_;
+    ScaleFollower follower_;
     bool fonts_loaded_ = false;
     bool recording_ = false;
     ItemProbe probe_;
