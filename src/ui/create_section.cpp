@@ -26,8 +26,7 @@ void show_create_section(const Texts& texts, std::string& new_code, Status& stat
         CodeRow row;
         row.place_field();
         // Enter here is the field's own business: it provisions nothing.
-        code_field("##new_code", texts.new_code_hint, new_code);
-        probe_item("new_code_field");
+        code_field("new_code_field", "##new_code", texts.new_code_hint, new_code);
         row.place_button();
         if (button(texts.create_button, "create")) {
             status = create_request(new_code);

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "probe.hpp"
 #include "style.hpp"
 
 namespace orva {
@@ -11,12 +12,14 @@ float code_field_height() {
     return ImGui::GetFontSize() + 2.0f * pt(6.0f);
 }
 
-void code_field(const char* id, std::string_view hint, std::string& code) {
+void code_field(std::string_view probe_name, const char* id, std::string_view hint,
+                std::string& code) {
     const std::string hint_text(hint);  // ImGui wants a terminated string
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pt(8.0f), pt(6.0f)));
     ImGui::SetNextItemWidth(pt(CODE_FIELD_WIDTH));
     ImGui::InputTextWithHint(id, hint_text.c_str(), &code, ImGuiInputTextFlags_Password);
     ImGui::PopStyleVar();
+    probe_item(probe_name, hint_text, 0, ImGui::IsItemActive());
 }
 
 CodeRow::CodeRow()

@@ -17,8 +17,10 @@ inline constexpr float CODE_FIELD_WIDTH = 330.0f;
 float code_field_height();
 
 // A single-line masked field bound to `code`, with `hint` shown while it is
-// empty, 330 points wide with an inner margin of 8 x 6 points.
-void code_field(const char* id, std::string_view hint, std::string& code);
+// empty, 330 points wide with an inner margin of 8 x 6 points. Probed as
+// `probe_name` with the hint it was given.
+void code_field(std::string_view probe_name, const char* id, std::string_view hint,
+                std::string& code);
 
 // The row of a code field and the button beside it, both centred on one line.
 // Call place_field() before drawing the field and place_button() before the

@@ -40,13 +40,12 @@ void show_open_section(const Texts& texts, std::string& code, bool& open_request
     if (ImGui::GetFrameCount() == 1) {
         ImGui::SetKeyboardFocusHere();
     }
-    code_field("##code", texts.code_hint, code);
+    code_field("code_field", "##code", texts.code_hint, code);
     // A single-line field gives up focus on Enter, so this is "Enter while
     // typing"; leaving with Tab or a click has no Enter press.
     if (ImGui::IsItemDeactivated() && enter_pressed()) {
         open_requested = true;
     }
-    probe_item("code_field", {}, 0, ImGui::IsItemActive());
 
     row.place_button();
     ImGui::PushStyleColor(ImGuiCol_Button, INFO);

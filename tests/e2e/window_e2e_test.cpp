@@ -200,6 +200,35 @@ TEST_F(Window, AQuickTapOfEnterOpens) {
         << "Enter tapped in the field should open (here: the NotFound line)";
 }
 
+// A user without a pointer: Tab into the code field, the arrows to the Create
+// header, Space to open it, the arrows to the new-code field and Enter to edit
+// it, Enter to finish, Right to the Create button and Enter to press it; then
+// back up to the code field and Enter to open.
+TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
+    const std::string code = "keys only 7";
+    for (const char* key : {"Tab", "Down", "space", "Down", "Left", "Return"}) {
+        s().press(key);
+    }
+    s().type(code);
+    for (const char* key : {"Return", "Right", "Return"}) {
+        s().press(key);
+    }
+    ASSERT_TRUE(wait_until([&] { return fs::exists(s().vault()); }, 5s))
+        << "no safe was created with the keyboard";
+    ASSERT_TRUE(see([&](const Image& i, const View& v) { return status_line_is(i, v, GOOD); }))
+        << "Create should show the Created line in GOOD";
+    EXPECT_TRUE(test::opens_with(s().vault(), code)) << "sealed under another code";
+
+    for (const char* key : {"Up", "Up", "Return"}) {
+        s().press(key);
+    }
+    s().type(code);
+    s().press("Return");
+    ASSERT_TRUE(see([&](const Image&, const View& v) {
+        return v.status_card() && near(v.status_card()->fill, GOOD_FILL, 3);
+    })) << "the safe did not open with the keyboard";
+}
+
 TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
     {

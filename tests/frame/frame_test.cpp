@@ -3,7 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -201,6 +203,48 @@ TEST_F(FrameTest, LanguageSwitchShowsFromTheNextFrame) {
     EXPECT_EQ(item("title").text, UK.title);
 }
 
+// The texts of a frame, item by item, in the order drawn.
+std::vector<std::pair<std::string, std::string>> texts_drawn(const ItemProbe& probe) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const ProbedItem& item : probe.items) {
+        if (!item.text.empty()) {
+            texts.emplace_back(item.name, item.text);
+        }
+    }
+    return texts;
+}
+
+// The click frame of a toggle is drawn wholly in the old language: every
+// text, not only the title and the status line. With both sections open and
+// a status card shown, as many texts as the window has are drawn.
+TEST_F(FrameTest, EveryTextOfTheToggleClickFrameIsInTheOldLanguage) {
+    click("create_header");
+    click("how_header");
+    for (Language old_language : {Language::Ukrainian, Language::English}) {
+        const bool to_english = old_language == Language::Ukrainian;
+        SCOPED_TRACE(to_english ? "Ukrainian to English" : "English to Ukrainian");
+        app().status = Refused{};
+        frame();
+        const auto before = texts_drawn(probe());
+        press(to_english ? "toggle_en" : "toggle_uk");
+        release();
+        ASSERT_NE(app().language, old_language) << "the click did not switch";
+        EXPECT_EQ(texts_drawn(probe()), before);
+
+        // The next frame shows the other language in every text but the toggles'.
+        frame();
+        for (const auto& [name, text] : texts_drawn(probe())) {
+            for (const auto& [old_name, old_text] : before) {
+                if (name == old_name && name != "toggle_uk" && name != "toggle_en") {
+                    EXPECT_NE(text, old_text) << name;
+                }
+            }
+        }
+        click("create_header");  // each language keeps its own open sections
+        click("how_header");
+    }
+}
+
 TEST_F(FrameTest, OpenClickShowsItsOutcomeInTheSameFrame) {
     press("open_button");
     EXPECT_TRUE(std::holds_alternative<Idle>(app().status));
@@ -349,6 +393,60 @@ TEST_F(FrameTest, WrongCodeShowsTheRefusalCard) {
     EXPECT_EQ(item("status_card").max.x, 640.0f - 18.0f);
     EXPECT_FALSE(drawn("status_line"));
     EXPECT_EQ(app().code, "wrong");
+}
+
+// Each code field shows its own hint while it is empty, in either language.
+TEST_F(FrameTest, EachCodeFieldShowsItsOwnHintInBothLanguages) {
+    click("create_header");
+    for (Language language : {Language::Ukrainian, Language::English}) {
+        app().language = language;
+        frame();
+        if (!item("create_header").on) {
+            click("create_header");
+        }
+        const Texts& texts = texts_for(language);
+        ASSERT_NE(texts.code_hint, texts.new_code_hint);
+        EXPECT_EQ(item("code_field").text, texts.code_hint);
+        EXPECT_EQ(item("new_code_field").text, texts.new_code_hint);
+    }
+}
+
+// Every label of both status cards in its colour: the title in the card's
+// colour, the opened text and the cancellation bright, the note dim.
+TEST_F(FrameTest, EveryLabelOfBothStatusCardsHasItsColour) {
+    struct Label {
+        std::string name;
+        ImU32 colour;
+        bool operator==(const Label&) const = default;
+    };
+    struct CardCase {
+        const char* name;
+        Status status;
+        std::vector<Label> labels;  // top to bottom
+    };
+    const CardCase cases[] = {
+        {"opened",
+         Opened{std::string(WORKING_CONFIG)},
+         {{"status_title", GOOD}, {"status_config", TEXT_BRIGHT}, {"status_note", TEXT_DIM}}},
+        {"refused",
+         Refused{},
+         {{"status_title", BAD}, {"status_cancelled", TEXT_BRIGHT}, {"status_note", TEXT_DIM}}},
+    };
+    for (const CardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().status = c.status;
+        frame();
+        const ProbedItem& card = item("status_card");
+        std::vector<Label> labels;
+        for (const ProbedItem& drawn : probe().items) {
+            const bool inside = drawn.min.x >= card.min.x && drawn.min.y >= card.min.y &&
+                                drawn.max.x <= card.max.x && drawn.max.y <= card.max.y;
+            if (inside && drawn.name != "status_card") {
+                labels.push_back({drawn.name, drawn.colour});
+            }
+        }
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 TEST_F(FrameTest, OpenedTextIsDrawnAsDataNotAsAFormat) {
