@@ -200,8 +200,8 @@ TEST_F(Window, AQuickTapOfEnterOpens) {
         << "Enter tapped in the field should open (here: the NotFound line)";
 }
 
-// A user without a pointer: Tab into the code field, the arrows to the Create
-// header, Space to open it, the arrows to the new-code field and Enter to edit
+// A user without a pointer: Tab (the caret starts in the code field) and the
+// arrows to the Create header, Space to open it, the arrows to the new-code field and Enter to edit
 // it, Enter to finish, Right to the Create button and Enter to press it; then
 // back up to the code field and Enter to open.
 TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
