@@ -62,7 +62,7 @@ void open_bytes_with_key_bench(benchmark::State& state) {
         return;
     }
     const ReadResult read = read_vault_at(vault);
-    const Bytes* file = std::get_if<Bytes>(&read);
+    const SecretBytes* file = std::get_if<SecretBytes>(&read);
     if (file == nullptr) {
         state.SkipWithError("could not read the safe back");
         return;

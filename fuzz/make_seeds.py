@@ -2,7 +2,7 @@
 """Writes the seed corpus of the fuzz targets into fuzz/corpus/.
 
 The sealed seeds are made with python3-cryptography, under the same fixed key
-as open_bytes_fuzz.cpp, so the fuzzer starts from vaults that open.
+as fuzz/open_oracle.hpp, so the fuzzer starts from vaults that open.
 Run again only when the seeds are to change: python3 fuzz/make_seeds.py
 """
 import os
@@ -56,6 +56,20 @@ def main():
     # Odd first byte: the rest is a plaintext sealed by the target.
     write("open_bytes_fuzz", "plain_config", b"\x01" + CONFIG)
     write("open_bytes_fuzz", "plain_surrogates", b"\x01" + UTF8["surrogates"])
+
+    # read_vault_fuzz: a mode byte (bits 0-1: what fstat reports; 0xFC and up:
+    # stretched to the size bound), an amount, then the file.
+    real = sealed_vault(CONFIG, salt, nonce)
+    write("read_vault_fuzz", "file_real", b"\x00\x00" + real)
+    write("read_vault_fuzz", "file_empty", b"\x00\x00")
+    write("read_vault_fuzz", "file_28", b"\x00\x00" + os.urandom(28))
+    write("read_vault_fuzz", "file_29", b"\x00\x00" + os.urandom(29))
+    write("read_vault_fuzz", "grew_after_fstat", b"\x01\x40" + real)
+    write("read_vault_fuzz", "shrank_after_fstat", b"\x02\x10" + real)
+    write("read_vault_fuzz", "fstat_says_empty", b"\x03\x00" + real)
+    write("read_vault_fuzz", "at_the_bound", b"\xfc\x02" + real)
+    write("read_vault_fuzz", "past_the_bound", b"\xfc\x03" + real)
+    write("read_vault_fuzz", "past_the_bound_after_fstat", b"\xfd\x80" + real)
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::string text = orva::to_text_lossy(bytes);
+    const orva::SecretText text = orva::to_text_lossy(bytes);
 
     if (!orva::check::is_valid_utf8(text)) {
         fail("output is not valid UTF-8");

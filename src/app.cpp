@@ -12,6 +12,7 @@
 #include "style.hpp"
 #include "texts.hpp"
 #include "ui/create_section.hpp"
+#include "ui/fields.hpp"
 #include "ui/header.hpp"
 #include "ui/how_it_works.hpp"
 #include "ui/open_section.hpp"
@@ -87,6 +88,8 @@ void update(SafeApp& app) {
     ImGui::PopStyleVar(3);
     show_panel(texts, app);
     ImGui::End();
+    // No copy of a code outlives its field's editing.
+    forget_edit_copies();
 }
 
 bool vault_shown() {

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <variant>
 
 #include "safe/open_error.hpp"
+#include "safe/secret.hpp"
 
 namespace orva {
 
@@ -19,7 +19,7 @@ enum class Language { Ukrainian, English };
 // language that is current when it is drawn.
 struct Idle {};
 struct Opened {
-    std::string text;
+    SecretText text;  // an opened safe's text: guarded, wiped when replaced
 };
 struct Refused {};
 struct OpenFailed {
@@ -35,9 +35,10 @@ using Status = std::variant<Idle, Opened, Refused, OpenFailed, Created, NeedNewC
 
 // The whole application state. Nothing else survives from one frame to the next
 // except what the toolkit remembers (keyboard focus, open collapsible sections).
+// The codes are secrets: guarded storage, wiped when they change or go.
 struct SafeApp {
-    std::string code;
-    std::string new_code;
+    SecretText code;
+    SecretText new_code;
     Status status = Idle{};
     Language language = Language::Ukrainian;
 };

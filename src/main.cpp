@@ -13,11 +13,14 @@
 #include <imgui.h>
 
 #include "app.hpp"
+#include "clipboard.hpp"
 #include "display_scale.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
+#include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
+#include "toolkit_memory.hpp"
 
 namespace {
 
@@ -173,6 +176,7 @@ void draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& ap
     new_frame(window, follower);
     orva::update(app);
     ImGui::Render();
+    orva::forget_pasted_text();
 
     int width = 0;
     int height = 0;
@@ -187,7 +191,7 @@ void draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& ap
 
 void run(Window& window) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    orva::create_imgui_context();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
@@ -199,6 +203,7 @@ void run(Window& window) {
     install_event_counters(window.handle);
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
     glfwSetKeyCallback(window.handle, on_key);
+    orva::read_clipboard_safely(window.handle);
     ImGui_ImplOpenGL3_Init("#version 150");
 
     // Fonts and style at the scale the window has now; every frame follows
@@ -273,6 +278,9 @@ std::optional<Window> create_window() {
 }  // namespace
 
 int main() {
+    // Before anything can hold a secret: no core dump, no tracing, and a
+    // file-size limit makes a create fail rather than end the window.
+    orva::harden_process();
     // libsodium starts once, before any safe operation; without a random
     // source it reports failure here and a create ends in CreateFailed.
     orva::crypto_init();

@@ -10,9 +10,9 @@
 
 namespace orva {
 
-Status open_request(const std::string& code) {
+Status open_request(std::string_view code) {
     OpenResult result = open_safe(code);
-    if (auto* text = std::get_if<std::string>(&result)) {
+    if (auto* text = std::get_if<SecretText>(&result)) {
         return Opened{std::move(*text)};
     }
     OpenError error = std::get<OpenError>(result);
@@ -22,7 +22,7 @@ Status open_request(const std::string& code) {
     return OpenFailed{error};
 }
 
-Status create_request(const std::string& new_code) {
+Status create_request(std::string_view new_code) {
     if (new_code.empty()) {
         return NeedNewCode{};  // nothing drawn, derived or written
     }

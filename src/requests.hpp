@@ -2,15 +2,15 @@
 // values.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "app.hpp"
 
 namespace orva {
 
 // The open request: runs open_safe with `code` and maps its outcome to a Status.
-Status open_request(const std::string& code);
+Status open_request(std::string_view code);
 // The create request: NeedNewCode for an empty code, otherwise create_safe.
-Status create_request(const std::string& new_code);
+Status create_request(std::string_view new_code);
 
 }  // namespace orva

@@ -20,7 +20,7 @@ OpenResult open_bytes_with_key(std::span<const std::uint8_t> file, const Key& ke
     }
     Nonce nonce;
     std::copy_n(file.begin() + SALT_LEN, NONCE_LEN, nonce.begin());
-    std::optional<Bytes> plain = unseal(key, nonce, file.subspan(HEADER_LEN));
+    std::optional<SecretBytes> plain = unseal(key, nonce, file.subspan(HEADER_LEN));
     if (!plain) {
         return OpenError::KeyDidNotFit;
     }
@@ -38,7 +38,7 @@ OpenResult open_safe_at(const std::filesystem::path& vault, std::string_view cod
         if (auto* failure = std::get_if<ReadFailure>(&read)) {
             return *failure == ReadFailure::TooLarge ? OpenError::Damaged : OpenError::NotFound;
         }
-        const Bytes& file = std::get<Bytes>(read);
+        const SecretBytes& file = std::get<SecretBytes>(read);
         if (file.size() <= HEADER_LEN) {
             return OpenError::Damaged;  // no salt to derive with
         }

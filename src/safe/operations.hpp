@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <variant>
 
@@ -17,7 +16,8 @@ namespace orva {
 inline constexpr std::string_view WORKING_CONFIG =
     "OPCONFIG v1: profile=CLASS-2; policy=STRICT; allow=USB-KEY-7731; flag=ORVA{only_key_unlocks}";
 
-using OpenResult = std::variant<std::string, OpenError>;
+// The opened text lives in guarded storage (see secret.hpp).
+using OpenResult = std::variant<SecretText, OpenError>;
 
 // Reads vault.bin, derives the key from `code` and the stored salt and unseals.
 // The text of the working configuration, or why not. Never writes anything.

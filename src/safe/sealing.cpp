@@ -8,6 +8,20 @@
 #include <cstring>
 
 namespace orva {
+namespace {
+
+// crypto_pwhash uses a few KiB of stack; this covers it many times over.
+constexpr std::size_t STACK_WIPE_BYTES = 64 * 1024;
+
+}  // namespace
+
+// Not inlined, so that its frame lies below the caller's, where the callee
+// that was just called had its frames. Under AddressSanitizer the array must
+// sit on the real stack, not on the sanitizer's fake one.
+[[gnu::noinline]] [[gnu::no_sanitize_address]] void wipe_stack_below() noexcept {
+    unsigned char region[STACK_WIPE_BYTES];
+    sodium_memzero(region, sizeof region);
+}
 
 bool crypto_init() {
     static const bool ready = sodium_init() >= 0;
@@ -16,6 +30,7 @@ bool crypto_init() {
 
 KeyWipe::~KeyWipe() {
     sodium_memzero(key_.data(), key_.size());
+    wipe_stack_below();
 }
 
 void derive_key(std::string_view code, std::span<const std::uint8_t, SALT_LEN> salt, Key& key) {
@@ -24,9 +39,11 @@ void derive_key(std::string_view code, std::span<const std::uint8_t, SALT_LEN> s
     // An empty view may carry no pointer; the function wants one.
     const char* password = code.data() != nullptr ? code.data() : "";
     errno = 0;
-    if (crypto_pwhash(key.data(), key.size(), password, code.size(), salt.data(), KDF_OPSLIMIT,
-                      KDF_MEMLIMIT, crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        int error = errno;
+    const int failed = crypto_pwhash(key.data(), key.size(), password, code.size(), salt.data(),
+                                     KDF_OPSLIMIT, KDF_MEMLIMIT, crypto_pwhash_ALG_ARGON2ID13);
+    const int error = errno;
+    wipe_stack_below();  // on both paths: the code's bytes are there too
+    if (failed != 0) {
         sodium_memzero(key.data(), key.size());
         // With errno left at 0 there is no name to give: strerrorname_np(0)
         // would say "0" and strerror(0) "Success".
@@ -56,12 +73,12 @@ std::optional<Bytes> seal(const Key& key, const Nonce& nonce,
     return sealed;
 }
 
-std::optional<Bytes> unseal(const Key& key, const Nonce& nonce,
-                            std::span<const std::uint8_t> sealed) {
+std::optional<SecretBytes> unseal(const Key& key, const Nonce& nonce,
+                                  std::span<const std::uint8_t> sealed) {
     if (sealed.size() < TAG_LEN) {
         return std::nullopt;
     }
-    Bytes plain(sealed.size() - TAG_LEN);
+    SecretBytes plain(sealed.size() - TAG_LEN);
     unsigned long long plain_len = 0;
     // libsodium verifies the tag before it decrypts anything.
     if (crypto_aead_chacha20poly1305_ietf_decrypt(plain.data(), &plain_len, nullptr, sealed.data(),

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "safe/secret.hpp"
 #include "safe/vault_file.hpp"
 
 namespace orva {
@@ -28,7 +29,8 @@ using Nonce = std::array<std::uint8_t, NONCE_LEN>;
 bool crypto_init();
 
 // Zeroes a key with stores the compiler may not remove, on every path out of
-// the scope that owns it.
+// the scope that owns it, and with it the stack below that scope, where the
+// derivation and the cipher left their own copies.
 class KeyWipe {
   public:
     explicit KeyWipe(Key& key) : key_(key) {}
@@ -41,8 +43,10 @@ class KeyWipe {
 };
 
 // Writes the Argon2id key for `code` (its UTF-8 bytes exactly as given) and
-// `salt` into `key`. A failure of the KDF itself is fatal: "KDF failure" and the
-// error's name go to standard error and the process exits with a non-zero status.
+// `salt` into `key`. The stack the derivation used is wiped before this returns:
+// libsodium leaves parts of the key and of the code in its dead frames. A
+// failure of the KDF itself is fatal: "KDF failure" and the error's name go to
+// standard error and the process exits with a non-zero status.
 void derive_key(std::string_view code, std::span<const std::uint8_t, SALT_LEN> salt, Key& key);
 
 // Ciphertext followed by the 16-byte tag, or nullopt past the cipher's limit.
@@ -51,8 +55,12 @@ std::optional<Bytes> seal(const Key& key, const Nonce& nonce,
 
 // The plaintext, or nullopt when the sealed bytes do not authenticate (including
 // anything shorter than a tag). Releases no plaintext on failure.
-std::optional<Bytes> unseal(const Key& key, const Nonce& nonce,
-                            std::span<const std::uint8_t> sealed);
+std::optional<SecretBytes> unseal(const Key& key, const Nonce& nonce,
+                                  std::span<const std::uint8_t> sealed);
+
+// Overwrites the stack below the caller's frame (a generous region, far more
+// than libsodium's derivation and cipher use) with zeros.
+void wipe_stack_below() noexcept;
 
 // Fills `out` from libsodium's CSPRNG.
 void random_fill(std::span<std::uint8_t> out);

@@ -13,8 +13,8 @@ constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 // The WHATWG UTF-8 decoder, keeping valid sequences as bytes: a byte that
 // cannot continue the current sequence ends it as one U+FFFD and is then
 // looked at afresh, which yields one U+FFFD per maximal ill-formed subpart.
-std::string to_text_lossy(std::span<const std::uint8_t> bytes) {
-    std::string text;
+SecretText to_text_lossy(std::span<const std::uint8_t> bytes) {
+    SecretText text;
     text.reserve(bytes.size());
     std::size_t start = 0;  // first byte of the sequence being read
     int needed = 0;         // continuation bytes still expected
@@ -52,7 +52,7 @@ std::string to_text_lossy(std::span<const std::uint8_t> bytes) {
         lower = 0x80;
         upper = 0xBF;
         if (--needed == 0) {
-            text.append(reinterpret_cast<const char*>(bytes.data() + start), i - start + 1);
+            text.append({reinterpret_cast<const char*>(bytes.data() + start), i - start + 1});
         }
     }
     if (needed != 0) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -61,20 +62,54 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// The file that a plain create would write through: when vault.bin is a link
-// to an existing file, that file, so that replacing it keeps the link. A
-// dangling link is not followed: it is replaced by a regular file, rather than
-// creating a file wherever the link happens to point.
-std::filesystem::path write_target(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        std::error_code ec;
-        auto target = std::filesystem::canonical(path, ec);
-        if (!ec) {
-            return target;
-        }
+// Whether a link may be followed: only when it belongs to the user running
+// the program, to root, or to the owner of the folder it lies in. The kernel
+// applies this rule to links in sticky world-writable folders when it opens a
+// path; the link here is resolved by the program itself, so the program
+// applies it, everywhere. Otherwise anyone who can put a link beside the
+// program could make its create replace a file of their choosing.
+bool link_is_trusted(const std::filesystem::path& link, const struct stat& link_stat) {
+    if (link_stat.st_uid == ::geteuid() || link_stat.st_uid == 0) {
+        return true;
     }
-    return path;
+    const std::filesystem::path dir = link.parent_path();
+    struct stat dir_stat {};
+    return ::stat(dir.empty() ? "." : dir.c_str(), &dir_stat) == 0 &&
+           dir_stat.st_uid == link_stat.st_uid;
+}
+
+// The file that a plain create would write through: when vault.bin is a link
+// (or a chain of links) to an existing file, that file, so that replacing it
+// keeps the link. A dangling link is not followed: it is replaced by a regular
+// file, rather than creating a file wherever the link happens to point.
+// nullopt when a link on the way may not be followed.
+std::optional<std::filesystem::path> write_target(const std::filesystem::path& path) {
+    constexpr int MAX_LINKS = 40;  // as the kernel's own limit for one lookup
+    std::filesystem::path at = path;
+    for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            return path;  // dangling: the link itself is replaced
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (hops == 0) {
+                return path;
+            }
+            std::error_code ec;
+            std::filesystem::path target = std::filesystem::canonical(at, ec);
+            return ec ? path : target;
+        }
+        if (!link_is_trusted(at, st)) {
+            return std::nullopt;
+        }
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) {
+            return std::nullopt;
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return std::nullopt;  // a loop, or a chain too long to follow
 }
 
 // Temporary files are named ".<target>.tmp-<pid>-<counter>-<time>" beside
@@ -88,7 +123,7 @@ std::string temp_name_prefix(const std::filesystem::path& target) {
 }
 
 // Creates a new, unique file beside `target` with mode `mode` (less the umask;
-// any default ACL applies), so a new safe gets what a plain create would give.
+// any default ACL applies).
 int create_temp_beside(const std::filesystem::path& target, mode_t mode, std::string& temp_path) {
     std::filesystem::path dir = target.parent_path();
     std::string prefix =
@@ -247,7 +282,7 @@ ReadResult read_vault_at(const std::filesystem::path& path) {
     try {
         // Sized from fstat, but read to the end: the file may change meanwhile.
         // One byte past the bound tells a file that grew too large.
-        Bytes bytes(static_cast<std::size_t>(st.st_size) + 1);
+        SecretBytes bytes(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t used = 0;
         for (;;) {
             if (used == bytes.size()) {
@@ -280,15 +315,21 @@ ReadResult read_vault() {
 }
 
 bool write_vault_at(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    const std::filesystem::path target = write_target(path);
+    const std::optional<std::filesystem::path> followed = write_target(path);
+    if (!followed) {
+        return false;  // nothing is written through a stranger's link
+    }
+    const std::filesystem::path& target = *followed;
     remove_orphaned_temps(target);
     // A plain create would keep a replaced file's mode and owner, so the
     // replacement takes them over. Created with no more than the old mode
-    // allows, it is never readable more widely, not even while empty.
+    // allows, it is never readable more widely, not even while empty. A new
+    // safe is the user's alone: anyone who can read it can guess codes
+    // offline, with no limit on attempts.
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temp;
-    Fd fd(create_temp_beside(target, replacing ? (old.st_mode & 0666) : 0666, temp));
+    Fd fd(create_temp_beside(target, replacing ? (old.st_mode & 0666) : 0600, temp));
     if (fd.get() < 0) {
         return false;
     }

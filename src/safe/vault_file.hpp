@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "safe/secret.hpp"
+
 namespace orva {
 
 inline constexpr std::size_t SALT_LEN = 16;
@@ -29,7 +31,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Why a read produced no buffer. open_safe maps Unreadable to NotFound and
 // TooLarge to Damaged.
 enum class ReadFailure { Unreadable, TooLarge };
-using ReadResult = std::variant<Bytes, ReadFailure>;
+// The bytes read are kept in guarded storage, like everything an open touches.
+using ReadResult = std::variant<SecretBytes, ReadFailure>;
 
 // vault.bin beside the running executable (/proc/self/exe), or the relative
 // "vault.bin" when that path cannot be had. Worked out anew at every call.
@@ -48,9 +51,11 @@ ReadResult read_vault();
 // Replaces the file at `path` with exactly `bytes`, atomically and durably:
 // a temporary file in the same directory, written whole and fsync'ed, renamed
 // over the target, then the directory fsync'ed. A replaced file's mode (and,
-// for root, its owner) carries over; a new file gets 0666 less the umask. On
-// any failure the temporary file is removed and the previous file is left as
-// it was. Returns success.
+// for root, its owner) carries over; a new file gets 0600 less the umask. A
+// link at `path` is followed only when it belongs to this user, to root or to
+// the owner of its folder (each link of a chain); otherwise nothing is
+// written. On any failure the temporary file is removed and the previous file
+// is left as it was. Returns success.
 bool write_vault_at(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 bool write_vault(std::span<const std::uint8_t> bytes);
 

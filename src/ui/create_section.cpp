@@ -13,7 +13,7 @@
 
 namespace orva {
 
-void show_create_section(const Texts& texts, std::string& new_code, Status& status) {
+void show_create_section(const Texts& texts, SecretText& new_code, Status& status) {
     const std::string heading(texts.create_heading);
     if (!section_header("create_header", heading, TEXT_BRIGHT)) {
         return;

@@ -1,8 +1,6 @@
 // The collapsible Create section: a new code and the Create safe button.
 #pragma once
 
-#include <string>
-
 #include "app.hpp"
 #include "texts.hpp"
 
@@ -10,6 +8,6 @@ namespace orva {
 
 // The collapsible Create section; a click of its button runs the create request
 // and stores its outcome in `status`.
-void show_create_section(const Texts& texts, std::string& new_code, Status& status);
+void show_create_section(const Texts& texts, SecretText& new_code, Status& status);
 
 }  // namespace orva

@@ -1,7 +1,10 @@
 #include "ui/fields.hpp"
 
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
+#include <sodium.h>
+
+#include <cstring>
+#include <string>
 
 #include "probe.hpp"
 #include "style.hpp"
@@ -12,14 +15,95 @@ float code_field_height() {
     return ImGui::GetFontSize() + 2.0f * pt(6.0f);
 }
 
+namespace {
+
+// Room for a typical code before the field's storage first has to grow.
+constexpr std::size_t INITIAL_CAPACITY = 63;
+
+bool refused_in_code(ImWchar c) {
+    return c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF);
+}
+
+int on_field_event(ImGuiInputTextCallbackData* data) {
+    auto& code = *static_cast<SecretText*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+        return refused_in_code(data->EventChar) ? 1 : 0;  // 1 drops the character
+    }
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        data->Buf = code.edit_buffer(static_cast<std::size_t>(data->BufTextLen));
+        data->BufSize = static_cast<int>(code.capacity() + 1);
+    }
+    return 0;
+}
+
+template <class T>
+void zero_from(ImVector<T>& buffer, int from) {
+    if (buffer.Data != nullptr && from < buffer.Capacity) {
+        sodium_memzero(buffer.Data + from,
+                       static_cast<std::size_t>(buffer.Capacity - from) * sizeof(T));
+    }
+}
+
+// stb_textedit records every deletion with the deleted characters, even when
+// undo is off; an empty record is its state at start.
+void forget_undo(ImStb::StbUndoState& undo) {
+    sodium_memzero(&undo, sizeof undo);
+    undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+    undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+}
+
+// While the field is being edited ImGui holds its text three times (UTF-16,
+// UTF-8, the text at activation) and leaves erased characters behind each
+// terminator. Only the current text stays; the text at activation becomes the
+// current one, so that Escape restores nothing that was erased.
+void scrub_edit_state(ImGuiID id, const SecretText& code) {
+    ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+    if (state == nullptr) {
+        return;
+    }
+    forget_undo(state->Stb.undostate);
+    zero_from(state->TextW, state->CurLenW + 1);
+    zero_from(state->TextA, state->TextAIsValid ? state->CurLenA + 1 : 0);
+    zero_from(state->InitialTextA, 0);
+    state->InitialTextA.resize(static_cast<int>(code.size()) + 1);
+    std::memcpy(state->InitialTextA.Data, code.c_str(), code.size() + 1);
+}
+
+}  // namespace
+
 void code_field(std::string_view probe_name, const char* id, std::string_view hint,
-                std::string& code) {
+                SecretText& code) {
     const std::string hint_text(hint);  // ImGui wants a terminated string
+    char* buffer = code.edit_buffer(INITIAL_CAPACITY);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pt(8.0f), pt(6.0f)));
     ImGui::SetNextItemWidth(pt(CODE_FIELD_WIDTH));
-    ImGui::InputTextWithHint(id, hint_text.c_str(), &code, ImGuiInputTextFlags_Password);
+    constexpr ImGuiInputTextFlags flags =
+        ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo |
+        ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
+    ImGui::InputTextWithHint(id, hint_text.c_str(), buffer, static_cast<int>(code.capacity() + 1),
+                             flags, on_field_event, &code);
+    code.settle();  // ImGui wrote in place: take the length, wipe what was cut off
+    scrub_edit_state(ImGui::GetItemID(), code);
     ImGui::PopStyleVar();
     probe_item(probe_name, hint_text, 0, ImGui::IsItemActive());
+}
+
+void forget_edit_copies() {
+    ImGuiContext& g = *GImGui;
+    ImGuiInputTextState& state = g.InputTextState;
+    if (state.ID != 0 && state.ID != g.ActiveId) {
+        forget_undo(state.Stb.undostate);
+        zero_from(state.TextW, 0);
+        zero_from(state.TextA, 0);
+        zero_from(state.InitialTextA, 0);
+        state.ClearFreeMemory();
+        state.CurLenW = state.CurLenA = 0;
+        state.TextAIsValid = false;
+        state.ID = 0;  // nothing of it is recycled when a field is entered again
+    }
+    // Typed characters wait here until a field takes them; the queue is
+    // emptied at the end of the frame, but its storage keeps them.
+    zero_from(g.IO.InputQueueCharacters, 0);
 }
 
 CodeRow::CodeRow()

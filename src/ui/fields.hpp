@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "layout.hpp"
+#include "safe/secret.hpp"
 
 namespace orva {
 
@@ -17,10 +18,20 @@ inline constexpr float CODE_FIELD_WIDTH = 330.0f;
 float code_field_height();
 
 // A single-line masked field bound to `code`, with `hint` shown while it is
-// empty, 330 points wide with an inner margin of 8 x 6 points. Probed as
-// `probe_name` with the hint it was given.
+// empty, 330 points wide with an inner margin of 8 x 6 points. It edits the
+// guarded storage in place and is probed as `probe_name` with
+// the hint it was given; it keeps no undo history (Ctrl+Z and Escape bring
+// nothing erased back), and it drops what a code cannot hold: a character
+// above U+FFFF (the toolkit keeps 16 bits and would turn every one of them
+// into U+FFFD, so two different codes would derive the same key), U+FFFD
+// itself and lone surrogates, typed or pasted.
 void code_field(std::string_view probe_name, const char* id, std::string_view hint,
-                std::string& code);
+                SecretText& code);
+
+// Wipes what the toolkit keeps of a code once no code field is being edited
+// (its edit buffers, its undo record) and the characters typed in this frame.
+// Call once per frame, after the last field.
+void forget_edit_copies();
 
 // The row of a code field and the button beside it, both centred on one line.
 // Call place_field() before drawing the field and place_button() before the

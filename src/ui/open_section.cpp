@@ -28,7 +28,7 @@ void show_tooltip(std::string_view text) {
 
 }  // namespace
 
-void show_open_section(const Texts& texts, std::string& code, bool& open_requested) {
+void show_open_section(const Texts& texts, SecretText& code, bool& open_requested) {
     label("open_heading", texts.open_heading, TEXT_BRIGHT, TextStyle::SectionTitle);
     label("open_hint", texts.open_hint, TEXT_DIM, TextStyle::Note);
     space(8.0f);

@@ -1,7 +1,7 @@
 // The Open section: the access-code field and the Open button.
 #pragma once
 
-#include <string>
+#include "safe/secret.hpp"
 
 #include "texts.hpp"
 
@@ -9,6 +9,6 @@ namespace orva {
 
 // The access-code field and the Open button; sets `open_requested` on a click
 // or on Enter in the field.
-void show_open_section(const Texts& texts, std::string& code, bool& open_requested);
+void show_open_section(const Texts& texts, SecretText& code, bool& open_requested);
 
 }  // namespace orva

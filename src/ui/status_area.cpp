@@ -21,7 +21,7 @@ void status_line(std::string_view text, ImU32 colour) {
     label("status_line", text, colour);
 }
 
-void opened_card(const Texts& texts, const std::string& text) {
+void opened_card(const Texts& texts, const SecretText& text) {
     card_frame(GOOD_FILL, GOOD, [&] {
         label("status_title", std::string(CHECK_MARK) + std::string(texts.opened_title), GOOD,
               TextStyle::CardTitle);

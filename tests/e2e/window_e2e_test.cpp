@@ -148,8 +148,8 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     // reached the program as the user meant it.
     Key key{};
     const OpenResult opened = open_safe_at(s().vault(), CYRILLIC_CODE, key);
-    ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << "sealed under another code";
-    EXPECT_EQ(std::get<std::string>(opened), WORKING_CONFIG);
+    ASSERT_TRUE(std::holds_alternative<SecretText>(opened)) << "sealed under another code";
+    EXPECT_EQ(std::get<SecretText>(opened), WORKING_CONFIG);
     EXPECT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, GOOD); }))
         << "the indicator should show the new vault.bin";
 

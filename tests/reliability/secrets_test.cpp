@@ -132,8 +132,8 @@ TEST_F(Secrets, VaultHoldsNeitherCodeNorKeyNorPlaintext) {
     EXPECT_FALSE(contains(file, std::string_view("OPCONFIG")));
     // The file really is sealed under that key.
     const auto text = orva::open_bytes_with_key(file, derived);
-    ASSERT_TRUE(std::holds_alternative<std::string>(text));
-    EXPECT_EQ(std::get<std::string>(text), orva::WORKING_CONFIG);
+    ASSERT_TRUE(std::holds_alternative<orva::SecretText>(text));
+    EXPECT_EQ(std::get<orva::SecretText>(text), orva::WORKING_CONFIG);
 }
 
 // Every path out of open and create, with the key buffer filled beforehand so

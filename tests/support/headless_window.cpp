@@ -4,10 +4,11 @@
 
 #include "fonts.hpp"
 #include "style.hpp"
+#include "toolkit_memory.hpp"
 
 namespace orva::test {
 
-HeadlessWindow::HeadlessWindow() : context_(ImGui::CreateContext()) {
+HeadlessWindow::HeadlessWindow() : context_(create_imgui_context()) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;

@@ -33,7 +33,7 @@ Bytes seal_vault(std::string_view code, std::span<const std::uint8_t> plaintext)
 }
 
 bool is_working_config(const OpenResult& result) {
-    const auto* text = std::get_if<std::string>(&result);
+    const auto* text = std::get_if<SecretText>(&result);
     return text != nullptr && *text == WORKING_CONFIG;
 }
 

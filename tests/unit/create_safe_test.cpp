@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "safe/hardening.hpp"
 #include "test_support.hpp"
 
 namespace orva {
@@ -76,18 +77,18 @@ mode_t mode_of(const fs::path& path) {
     return st.st_mode & 07777;
 }
 
-// What a plain create would do: a new file gets 0666 less the umask, a
-// replaced file keeps its mode (neither widened nor narrowed) and its owner.
-TEST(CreateSafe, NewFileGetsThePlainCreateModeAndAReplacedOneKeepsItsOwn) {
+// A new file is the user's alone (0600, less the umask); a replaced file
+// keeps its mode (neither widened nor narrowed) and its owner.
+TEST(CreateSafe, NewFileIsTheUsersAloneAndAReplacedOneKeepsItsMode) {
     test::TempDir dir;
     const fs::path vault = dir / "vault.bin";
-    for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
         fs::remove(vault);
         const mode_t previous = ::umask(mask);
         auto written = create(vault, "code");
         ::umask(previous);
         ASSERT_EQ(written, test::CREATED_VAULT_SIZE);
-        EXPECT_EQ(mode_of(vault), 0666 & ~mask) << "new file, umask " << std::oct << mask;
+        EXPECT_EQ(mode_of(vault), 0600 & ~mask) << "new file, umask " << std::oct << mask;
     }
     const struct { mode_t mode, mask; } replaced[] = {{0600, 002}, {0644, 077}};
     for (const auto& r : replaced) {
@@ -119,6 +120,70 @@ TEST(CreateSafe, ReplacesTheTargetOfALinkAndKeepsTheLink) {
     EXPECT_EQ(open(dir / "real.bin", "code"), OPENED);
 }
 
+// A link planted by another user beside the program must not redirect a
+// create: it is followed only when it belongs to the user running the
+// program, to root, or to the owner of its folder, for every link of a chain.
+// Needs root to give links away; the CI runs as root.
+TEST(CreateSafe, FollowsOnlyLinksOfTheUserRootOrTheFolderOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another user";
+    }
+    const auto give = [](const fs::path& path, uid_t uid) {
+        ASSERT_EQ(::lchown(path.c_str(), uid, uid), 0) << path;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir)> arrange;  // vault.bin and target.bin
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link",
+         [&](const fs::path& dir) {
+             fs::create_symlink("target.bin", dir / "vault.bin");
+             give(dir / "vault.bin", NOBODY);
+         },
+         false},
+        {"another user's dangling link",
+         [&](const fs::path& dir) {
+             fs::remove(dir / "target.bin");
+             fs::create_symlink("target.bin", dir / "vault.bin");
+             give(dir / "vault.bin", NOBODY);
+         },
+         false},
+        {"own link to another user's link",
+         [&](const fs::path& dir) {
+             fs::create_symlink("hop", dir / "vault.bin");
+             fs::create_symlink("target.bin", dir / "hop");
+             give(dir / "hop", NOBODY);
+         },
+         false},
+        {"link of the folder's owner",
+         [&](const fs::path& dir) {
+             fs::create_symlink("target.bin", dir / "vault.bin");
+             give(dir / "vault.bin", NOBODY);
+             give(dir, NOBODY);
+         },
+         true},
+        {"own link (root's)",
+         [&](const fs::path& dir) { fs::create_symlink("target.bin", dir / "vault.bin"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::write_file(dir / "target.bin", Bytes(test::CREATED_VAULT_SIZE, 7));
+        c.arrange(dir.path());
+        const auto before = test::entries_of(dir.path());
+        if (c.followed) {
+            EXPECT_EQ(create(dir / "vault.bin", "code"), test::CREATED_VAULT_SIZE);
+            EXPECT_TRUE(fs::is_symlink(dir / "vault.bin"));
+            EXPECT_EQ(open(dir / "target.bin", "code"), OPENED);
+        } else {
+            EXPECT_FALSE(create(dir / "vault.bin", "code"));
+            EXPECT_EQ(test::entries_of(dir.path()), before) << "something was written";
+        }
+    }
+}
+
 TEST(CreateSafe, KeyIsZerosAfterSuccessAndFailure) {
     test::TempDir dir;
     fs::create_directory(dir / "taken");
@@ -130,17 +195,19 @@ TEST(CreateSafe, KeyIsZerosAfterSuccessAndFailure) {
     }
 }
 
-// Runs the create in a child, with a file size limit of `limit` bytes (SIGXFSZ
-// ignored, so writes fail with EFBIG instead) and, when `as_nobody`, as the
-// user "nobody" if the test runs as root. 0 when the create failed and wiped
-// the key, 1 when not, 2 when root could not be given up.
+// Runs the create in a child hardened as the program hardens itself at start
+// (which ignores SIGXFSZ, so writes fail with EFBIG instead of ending the
+// process), with a file size limit of `limit` bytes and, when `as_nobody`, as
+// the user "nobody" if the test runs as root. 0 when the create failed and
+// wiped the key, 1 when not (or the child was killed), 2 when root could not
+// be given up.
 int create_in_child(const fs::path& vault, rlim_t limit, bool as_nobody) {
     pid_t pid = ::fork();
     if (pid == 0) {
         if (as_nobody && ::geteuid() == 0 && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) {
             ::_exit(2);
         }
-        ::signal(SIGXFSZ, SIG_IGN);
+        harden_process();
         const rlimit cap{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &cap);
         Key key;

@@ -43,9 +43,9 @@ std::function<void(const fs::path&)> link_to(fs::path target) {
 }
 
 std::string describe(const OpenResult& result) {
-    if (const auto* text = std::get_if<std::string>(&result)) {
+    if (const auto* text = std::get_if<SecretText>(&result)) {
         return text->size() > 120 ? "text of " + std::to_string(text->size()) + " bytes"
-                                  : "text \"" + *text + "\"";
+                                  : "text \"" + std::string(text->view()) + "\"";
     }
     switch (std::get<OpenError>(result)) {
         case OpenError::KeyDidNotFit:

@@ -2,6 +2,7 @@
 // hold every character the window draws, at a content scale of 1 and of 2, so
 // that nothing falls back to ImGui's '?'. Needs the installed fonts, no GL.
 #include "fonts.hpp"
+#include "toolkit_memory.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -48,7 +49,7 @@ std::set<unsigned int> drawn_code_points() {
 class Fonts : public ::testing::TestWithParam<float> {
   protected:
     void SetUp() override {
-        context_ = ImGui::CreateContext();
+        context_ = create_imgui_context();
         atlas_ = ImGui::GetIO().Fonts;
         ASSERT_TRUE(load_fonts(*atlas_, GetParam())) << "no font file found through fontconfig";
         unsigned char* pixels = nullptr;

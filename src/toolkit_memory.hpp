@@ -1,0 +1,15 @@
+// ImGui's memory: every buffer the toolkit frees is wiped first.
+#pragma once
+
+#include <imgui.h>
+
+namespace orva {
+
+// Routes ImGui's allocations through a free that overwrites each buffer with
+// zeros before it goes back to the heap (ImGui's text buffers, the pasted
+// text, the typed characters), then creates the context. Every context of the
+// process must be made here: a buffer is freed by the same functions that
+// allocated it.
+ImGuiContext* create_imgui_context();
+
+}  // namespace orva

@@ -1,0 +1,154 @@
+// The process keeps its secrets out of core files and away from debuggers:
+// the program, started with a core limit raised, runs with limit 0, and the
+// start-up hardening leaves the process non-dumpable and ignoring SIGXFSZ.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "safe/hardening.hpp"
+
+namespace {
+
+// "soft hard" of the "Max core file size" line of /proc/<pid>/limits.
+std::string core_limits_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Max core file size", 0) == 0) {
+            std::istringstream fields(line.substr(std::string("Max core file size").size()));
+            std::string soft, hard;
+            fields >> soft >> hard;
+            return soft + " " + hard;
+        }
+    }
+    return "no such line";
+}
+
+// An X display that accepts a connection and never answers: the program
+// passes its start-up hardening, then waits in its connection to it for as
+// long as the test needs.
+class SilentDisplay {
+  public:
+    SilentDisplay() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (int display = 50; fd_ >= 0 && display < 150; ++display) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(fd_, 4) == 0) {
+                name_ = "127.0.0.1:" + std::to_string(display);
+                return;
+            }
+        }
+    }
+    ~SilentDisplay() {
+        if (client_ >= 0) {
+            ::close(client_);
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    const std::string& name() const { return name_; }
+    // True once a client connected within `milliseconds`.
+    bool connected(int milliseconds) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, milliseconds) != 1) {
+            return false;
+        }
+        client_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        return client_ >= 0;
+    }
+
+  private:
+    int fd_ = -1;
+    int client_ = -1;
+    std::string name_;
+};
+
+TEST(Hardening, StartedProgramRunsWithCoreLimitZero) {
+    rlimit raised{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &raised), 0);
+    raised.rlim_cur = raised.rlim_max = RLIM_INFINITY;
+    if (::setrlimit(RLIMIT_CORE, &raised) != 0) {
+        // Without the right to raise the hard limit, raise the soft one to it.
+        ASSERT_EQ(::getrlimit(RLIMIT_CORE, &raised), 0);
+        raised.rlim_cur = raised.rlim_max;
+        ASSERT_EQ(::setrlimit(RLIMIT_CORE, &raised), 0);
+    }
+    if (raised.rlim_cur == 0) {
+        GTEST_SKIP() << "the core limit is 0 here and cannot be raised";
+    }
+    const std::string inherited = core_limits_of(::getpid());
+
+    SilentDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no free port for a display";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string env_display = "DISPLAY=" + display.name();
+        char* const argv[] = {const_cast<char*>(ORVA_BINARY), nullptr};
+        char* const envp[] = {const_cast<char*>(env_display.c_str()),
+                              const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        ::execve(ORVA_BINARY, argv, envp);
+        ::_exit(127);
+    }
+    const bool waiting = display.connected(20'000);
+    const std::string seen = core_limits_of(pid);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    ASSERT_TRUE(waiting) << "the program never reached its display";
+    EXPECT_NE(inherited, "0 0") << "the limit handed to the program was not raised";
+    EXPECT_EQ(seen, "0 0") << "raised limit handed over: " << inherited;
+}
+
+// In a child, so that this test process stays as it was.
+TEST(Hardening, StartUpLeavesTheProcessNotDumpableAndIgnoringSIGXFSZ) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        const int before = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+        orva::harden_process();
+        const int after = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+        struct sigaction xfsz {};
+        ::sigaction(SIGXFSZ, nullptr, &xfsz);
+        rlimit core{};
+        ::getrlimit(RLIMIT_CORE, &core);
+        char report[128];
+        const int n = std::snprintf(report, sizeof report, "%d %d %d %llu %llu", before, after,
+                                    xfsz.sa_handler == SIG_IGN ? 1 : 0,
+                                    static_cast<unsigned long long>(core.rlim_cur),
+                                    static_cast<unsigned long long>(core.rlim_max));
+        [[maybe_unused]] auto written = ::write(pipe_fds[1], report, static_cast<std::size_t>(n));
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    char report[128] = {};
+    [[maybe_unused]] auto n = ::read(pipe_fds[0], report, sizeof report - 1);
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // dumpable before, after; SIGXFSZ ignored; core limit soft and hard
+    EXPECT_STREQ(report, "1 0 1 0 0");
+}
+
+}  // namespace
