@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "pixels.hpp"
 #include "session.hpp"
@@ -87,55 +88,66 @@ class Legibility : public testing::Test {
         img.save_ppm(std::filesystem::path("e2e-failures") /
                      (std::string(info->test_suite_name()) + "." + info->name() + ".ppm"));
     }
-    Box widget(const Image& img, bool how_card, std::size_t index) {
+    enum class In { Open, Create, How };
+    Box widget(const Image& img, In card, std::size_t index) {
         const View v = read_view(img, s.scale());
         if (!v.complete())
             return {};
-        const auto widgets = widgets_in(img, how_card ? v.how_card() : v.open_card(), s.scale());
+        const Card& c = card == In::Open     ? v.open_card()
+                        : card == In::Create ? v.create_card()
+                                             : v.how_card();
+        const auto widgets = widgets_in(img, c, s.scale());
         return index < widgets.size() ? widgets[index] : Box{};
     }
 
     Session s;
 };
 
-// The How-it-works header keeps its INFO text readable, 3:1 at least, at
-// rest, under the pointer and while pressed, and each state has its own fill.
-TEST_F(Legibility, HowItWorksHeaderTextStaysReadableWhenHoveredAndPressed) {
-    const auto [rest_img, ok] =
-        s.wait_for([&](const Image& i) { return widget(i, true, 0).width; });
-    ASSERT_TRUE(ok) << "the How-it-works header cannot be found";
-    const Box header = widget(rest_img, true, 0);
-    // A spot of the header right of its text, where only the fill shows.
-    const int fx = header.right() - 12, fy = header.center_y();
-    const Look rest = look_of(rest_img, header);
+// Both collapsible headers keep their text readable, 3:1 at least, at rest,
+// under the pointer and while pressed, and each state has its own fill: the
+// How-it-works header with its INFO text, and the Create header, whose bright
+// text sits on the same fills.
+TEST_F(Legibility, HeaderTextStaysReadableWhenHoveredAndPressed) {
+    for (const auto& [name, card, text] :
+         {std::tuple{"How it works", In::How, INFO}, {"Create", In::Create, TEXT_BRIGHT}}) {
+        SCOPED_TRACE(name);
+        s.park_pointer();
+        const auto [rest_img, ok] =
+            s.wait_for([&](const Image& i) { return widget(i, card, 0).width > 0; });
+        ASSERT_TRUE(ok) << "the header cannot be found";
+        const Box header = widget(rest_img, card, 0);
+        // A spot of the header right of its text, where only the fill shows.
+        const int fx = header.right() - 12, fy = header.center_y();
+        const Look rest = look_of(rest_img, header);
 
-    pointer_to(header.center_x(), header.center_y());
-    const Image hovered_img = changed_from(fx, fy, rest_img.at(fx, fy), "under the pointer");
-    const Look hovered = look_of(hovered_img, header);
+        pointer_to(header.center_x(), header.center_y());
+        const Image hovered_img = changed_from(fx, fy, rest_img.at(fx, fy), "under the pointer");
+        const Look hovered = look_of(hovered_img, header);
 
-    s.x().xdotool({"mousedown", "1", "sleep", "0.05"});
-    const Image pressed_img = changed_from(fx, fy, hovered_img.at(fx, fy), "while pressed");
-    const Look pressed = look_of(pressed_img, header);
-    s.x().xdotool({"mouseup", "1"});
+        s.x().xdotool({"mousedown", "1", "sleep", "0.05"});
+        const Image pressed_img = changed_from(fx, fy, hovered_img.at(fx, fy), "while pressed");
+        const Look pressed = look_of(pressed_img, header);
+        s.x().xdotool({"mouseup", "1"});
 
-    for (const auto& [state, look] :
-         {std::pair{"at rest", rest}, {"hovered", hovered}, {"pressed", pressed}}) {
-        EXPECT_TRUE(near(look.text, INFO, 6)) << state << ": text " << to_string(look.text);
-        EXPECT_GE(contrast(look.text, look.fill), 3.0)
-            << state << ": " << to_string(look.text) << " on " << to_string(look.fill);
+        for (const auto& [state, look] :
+             {std::pair{"at rest", rest}, {"hovered", hovered}, {"pressed", pressed}}) {
+            EXPECT_TRUE(near(look.text, text, 6)) << state << ": text " << to_string(look.text);
+            EXPECT_GE(contrast(look.text, look.fill), 3.0)
+                << state << ": " << to_string(look.text) << " on " << to_string(look.fill);
+        }
+        EXPECT_GT(distance(rest.fill, hovered.fill), 8);
+        EXPECT_GT(distance(hovered.fill, pressed.fill), 8);
+        EXPECT_GT(distance(rest.fill, pressed.fill), 8);
     }
-    EXPECT_GT(distance(rest.fill, hovered.fill), 8);
-    EXPECT_GT(distance(hovered.fill, pressed.fill), 8);
-    EXPECT_GT(distance(rest.fill, pressed.fill), 8);
 }
 
 // The Open button's INFO fill turns a darker shade of INFO under the pointer
 // and a darker one still while pressed, as every button shows its states.
 TEST_F(Legibility, OpenButtonShowsHoverAndPressedShadesOfInfo) {
     const auto [rest_img, ok] =
-        s.wait_for([&](const Image& i) { return widget(i, false, 1).width; });
+        s.wait_for([&](const Image& i) { return widget(i, In::Open, 1).width > 0; });
     ASSERT_TRUE(ok) << "the Open button cannot be found";
-    const Box button = widget(rest_img, false, 1);
+    const Box button = widget(rest_img, In::Open, 1);
     // Left of the caption, next to the pointer: a tooltip never covers it.
     const int fx = button.x + 4, fy = button.center_y();
     const Rgb rest = rest_img.at(fx, fy);
