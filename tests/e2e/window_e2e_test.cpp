@@ -200,8 +200,8 @@ TEST_F(Window, AQuickTapOfEnterOpens) {
         << "Enter tapped in the field should open (here: the NotFound line)";
 }
 
-// A user without a pointer: Tab into the code field, the arrows to the Create
-// header, Space to open it, the arrows to the new-code field and Enter to edit
+// A user without a pointer: Tab (the caret starts in the code field) and the
+// arrows to the Create header, Space to open it, the arrows to the new-code field and Enter to edit
 // it, Enter to finish, Right to the Create button and Enter to press it; then
 // back up to the code field and Enter to open.
 TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
@@ -248,6 +248,13 @@ TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
 TEST_F(Window, LanguageToggleSwitchesEveryTextAndKeepsTheWindowTitle) {
     ASSERT_TRUE(
         see([&](const Image& i, const View& v) { return v.complete() && read_toggles(i, v); }));
+    // The caret starts in the access-code field; a click on the language in
+    // force changes nothing but takes it out, as the clicks below do.
+    s().click(read_toggles(last, view)->uk);
+    s().park_pointer();
+    ASSERT_TRUE(see([&](const Image& i, const View& v) {
+        return v.complete() && read_toggles(i, v) && !(i == last);
+    })) << "the access-code field should lose its caret";
     const Image ukrainian = last;
     const View uk_view = view;
     EXPECT_FALSE(read_toggles(last, view)->en_selected) << "Ukrainian is the language at start";

@@ -2,6 +2,8 @@
 // the masked fields of the real window never reach the clipboard, and cut does
 // not take the text away. A plain field in the same context shows that the
 // chords and the clipboard hook work, so the refusal is the fields' own.
+// Neither field brings an erased code back (undo, redo, Escape), and neither
+// takes a character a code cannot hold, typed or pasted.
 #include <string>
 #include <vector>
 
@@ -115,6 +117,98 @@ TEST_F(FieldsRefuseCopy, CodeFieldsNeverReachTheClipboard) {
             *field.code = "тайний-code 42";  // Delete may remove the selection
             frame();
         }
+    }
+}
+
+// The code fields with a clipboard that holds `pasted_`.
+class CodeFields : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        ImGuiIO& io = ImGui::GetIO();
+        io.ClipboardUserData = &pasted_;
+        io.GetClipboardTextFn = [](void* user) -> const char* {
+            return static_cast<std::string*>(user)->c_str();
+        };
+        click("create_header");
+    }
+
+    // A key pressed with Ctrl (or not) in one frame, released in the next.
+    void chord(bool ctrl, ImGuiKey key) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyCtrl = ctrl;
+        io.KeysDown[key] = true;
+        frame();
+        io.KeysDown[key] = false;
+        io.KeyCtrl = false;
+        frame();
+    }
+    void erase_all() {
+        chord(true, ImGuiKey_A);
+        chord(false, ImGuiKey_Backspace);
+    }
+
+    struct Field {
+        const char* name;
+        SecretText* code;
+    };
+    std::vector<Field> fields() {
+        return {Field{"code_field", &app().code}, Field{"new_code_field", &app().new_code}};
+    }
+
+    std::string pasted_;
+};
+
+TEST_F(CodeFields, AnErasedCodeComesBackNeitherByUndoNorByEscape) {
+    for (const Field& field : fields()) {
+        SCOPED_TRACE(field.name);
+        click(field.name);
+        type("erased code 1");
+        ASSERT_EQ(*field.code, "erased code 1") << "the typing did not reach the field";
+        erase_all();
+        ASSERT_EQ(*field.code, "");
+        chord(true, ImGuiKey_Z);
+        EXPECT_EQ(*field.code, "") << "Ctrl+Z";
+        chord(true, ImGuiKey_Y);
+        EXPECT_EQ(*field.code, "") << "Ctrl+Y";
+
+        // Entered again while holding a code, that code erased and replaced:
+        // Escape keeps the replacement rather than restoring the erased code.
+        type("old code 2");
+        click("title");
+        click(field.name);
+        erase_all();
+        type("new");
+        chord(false, ImGuiKey_Escape);
+        EXPECT_EQ(*field.code, "new") << "Escape";
+        click("title");
+        *field.code = "";
+    }
+}
+
+TEST_F(CodeFields, CharactersACodeCannotHoldAreDroppedTypedOrPasted) {
+    for (const Field& field : fields()) {
+        SCOPED_TRACE(field.name);
+        click(field.name);
+        type(
+            "a\xF0\x9F\x98\x80"
+            "b");  // U+1F600 between two letters
+        EXPECT_EQ(*field.code, "ab") << "an emoji typed as UTF-8";
+        ImGui::GetIO().AddInputCharacter(0x1F389);  // as the window's key events give it
+        frame();
+        type("\xEF\xBF\xBD");  // U+FFFD itself
+        EXPECT_EQ(*field.code, "ab") << "a character above U+FFFF, or U+FFFD";
+        ImGui::GetIO().AddInputCharacterUTF16(0xD83D);  // half of a surrogate pair
+        frame();
+        EXPECT_EQ(*field.code, "ab") << "a lone surrogate";
+        pasted_ =
+            "c\xF0\x9F\x8E\x89"
+            "d\xEF\xBF\xBD";
+        chord(true, ImGuiKey_V);
+        EXPECT_EQ(*field.code, "abcd") << "pasted";
+        type("\xD1\x97\xE2\x82\xB4");  // ї and ₴ stay: inside the 16 bits
+        EXPECT_EQ(*field.code, "abcd\xD1\x97\xE2\x82\xB4");
+        click("title");
     }
 }
 
