@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "failure_picture.hpp"
 #include "files.hpp"
 #include "pixels.hpp"
 #include "process.hpp"
@@ -21,18 +21,6 @@ namespace orva::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-void keep_picture(const Image& img) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    if (img.width() == 0 || !testing::Test::HasFailure()) {
-        return;
-    }
-    fs::create_directories("e2e-failures");
-    const fs::path file = fs::path("e2e-failures") /
-                          (std::string(info->test_suite_name()) + "." + info->name() + ".ppm");
-    img.save_ppm(file);
-    std::cerr << "last picture: " << fs::absolute(file).string() << "\n";
-}
 
 bool success_card(const View& v) {
     return v.status_card() && near(v.status_card()->fill, GOOD_FILL, 3);

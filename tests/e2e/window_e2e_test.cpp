@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_picture.hpp"
 #include "files.hpp"
 #include "pixels.hpp"
 #include "safe/operations.hpp"
@@ -26,19 +27,6 @@ namespace fs = std::filesystem;
 // A code a Ukrainian user might choose: Cyrillic (with ї, є and ґ), a space
 // and digits, typed through keycodes the X server does not map by default.
 const std::string CYRILLIC_CODE = "Ґанок-їжак є 2024";
-
-// Keeps the last picture of a failed test beside the test binary.
-void keep_picture(const Image& img) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    if (img.width() == 0 || !testing::Test::HasFailure()) {
-        return;
-    }
-    fs::create_directories("e2e-failures");
-    const fs::path file = fs::path("e2e-failures") /
-                          (std::string(info->test_suite_name()) + "." + info->name() + ".ppm");
-    img.save_ppm(file);
-    std::cerr << "last picture: " << fs::absolute(file).string() << "\n";
-}
 
 class Window : public testing::Test {
   protected:
