@@ -26,8 +26,9 @@ set(CPACK_PACKAGE_VENDOR orva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A secret working configuration in a cryptographic safe")
 set(CPACK_GENERATOR TGZ)
-set(CPACK_PACKAGE_FILE_NAME orva-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
-# The archive unpacks into one folder of the same name.
+# The archive's name and the folder it unpacks into (the tests read it too).
+set(ORVA_BUNDLE_NAME orva-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_PACKAGE_FILE_NAME ${ORVA_BUNDLE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

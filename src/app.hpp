@@ -51,6 +51,12 @@ SafeApp create_app(float scale);
 // (between ImGui::NewFrame and ImGui::Render).
 void update(SafeApp& app);
 
+// Frames the shell lays out, undrawn, before it reads any input: the first
+// asks for the caret in the access-code field, the second puts it there. The
+// first frame on screen then has it, and the first key typed goes into the
+// field (ImGui ignores characters in the frame that activates a field).
+inline constexpr int LAYOUT_FRAMES = 2;
+
 // Whether the vault indicator of the last frame drawn showed vault.bin as
 // present: the shell redraws an idle window only when the file disagrees.
 bool vault_shown();

@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include "palette.hpp"
 #include "probe.hpp"
 #include "style.hpp"
 
@@ -39,8 +40,10 @@ bool section_header(std::string_view probe_name, const std::string& text, ImU32 
     window->WorkRect.Max.x -= right;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, HEADER_HOVERED);
+    ImGui::PushStyleColor(ImGuiCol_HeaderActive, HEADER_PRESSED);
     const bool open = ImGui::CollapsingHeader(text.c_str());
-    ImGui::PopStyleColor();
+    ImGui::PopStyleColor(3);
     ImGui::PopStyleVar();
     window->WorkRect.Max.x = saved_work_max_x;
     probe_item(probe_name, text, colour, open);

@@ -21,7 +21,8 @@ void space(float points);
 void label(std::string_view probe_name, std::string_view text, ImU32 colour,
            TextStyle style = TextStyle::Body);
 
-// A collapsible section header in `colour`, closed at first. Its identity is
+// A collapsible section header in `colour`, closed at first, on fills under
+// the pointer and while pressed on which that text stays legible. Its identity is
 // the hash of `text`, so each language keeps its own open or closed state.
 // Returns whether the section is open.
 bool section_header(std::string_view probe_name, const std::string& text, ImU32 colour);

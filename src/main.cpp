@@ -1,4 +1,5 @@
 // Process entry: the native window, the OpenGL context and the frame loop.
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,13 +14,12 @@
 
 #include "app.hpp"
 #include "clipboard.hpp"
-#include "fonts.hpp"
+#include "display_scale.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
 #include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
 #include "safe/vault_file.hpp"
-#include "style.hpp"
 #include "toolkit_memory.hpp"
 
 namespace {
@@ -85,12 +85,84 @@ void install_event_counters(GLFWwindow* window) {
     glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_event(); });
     glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_event(); });
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { count_event(); });
+    glfwSetWindowContentScaleCallback(window, [](GLFWwindow*, float, float) { count_event(); });
     glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { count_event(); });
 }
 
-void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
+// The window's scale as the platform reports it now: its content scale and,
+// from the sizes ImGui's backend has just read, its framebuffer ratio. Nullopt
+// while the window has no size (minimised): nothing can be derived then.
+std::optional<orva::DisplayScale> scale_of(GLFWwindow* window) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!(io.DisplaySize.x > 0.0f) || !(io.DisplayFramebufferScale.x > 0.0f)) {
+        return std::nullopt;
+    }
+    orva::DisplayScale scale;
+    float ignored = 1.0f;
+    glfwGetWindowContentScale(window, &scale.content_scale, &ignored);
+    scale.framebuffer_ratio = io.DisplayFramebufferScale.x;
+    return scale;
+}
+
+// The same before the first frame, when ImGui has read no sizes yet.
+orva::DisplayScale scale_at_start(GLFWwindow* window) {
+    int width = 0;
+    int height = 0;
+    int framebuffer_width = 0;
+    int framebuffer_height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
+    orva::DisplayScale scale;
+    float ignored = 1.0f;
+    glfwGetWindowContentScale(window, &scale.content_scale, &ignored);
+    if (width > 0 && framebuffer_width > 0) {
+        scale.framebuffer_ratio = static_cast<float>(framebuffer_width) / static_cast<float>(width);
+    }
+    return scale;
+}
+
+// The size limits of a window of `units_per_point` window units per point.
+void limit_size(GLFWwindow* window, float units_per_point) {
+    glfwSetWindowSizeLimits(window, static_cast<int>(MIN_WIDTH * units_per_point + 0.5f),
+                            static_cast<int>(MIN_HEIGHT * units_per_point + 0.5f), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+}
+
+struct Window {
+    GLFWwindow* handle;
+    float units_per_point;  // window units per point its size was set in
+};
+
+// Before a frame: fonts and style follow the window's scale as it is now, and
+// a window whose units per point changed keeps its size in points.
+void follow_scale(Window& window, orva::ScaleFollower& follower) {
+    const std::optional<orva::DisplayScale> scale = scale_of(window.handle);
+    if (!scale) {
+        return;
+    }
+    if (follower.follow(*scale)) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    const float units = scale->units_per_point();
+    if (std::fabs(units - window.units_per_point) > 0.001f) {
+        int width = 0;
+        int height = 0;
+        glfwGetWindowSize(window.handle, &width, &height);
+        const float factor = units / window.units_per_point;
+        limit_size(window.handle, units);
+        glfwSetWindowSize(window.handle, static_cast<int>(width * factor + 0.5f),
+                          static_cast<int>(height * factor + 0.5f));
+        window.units_per_point = units;
+    }
+}
+
+void new_frame(Window& window, orva::ScaleFollower& follower) {
+    // The renderer's objects exist from the first frame on, so a rebuilt
+    // atlas replaces its texture; the platform backend reads the sizes.
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    follow_scale(window, follower);
     // Ctrl+Tab would open ImGui's window switcher, an English overlay that a
     // window with one panel has no use for.
     ImGuiIO& io = ImGui::GetIO();
@@ -98,22 +170,26 @@ void draw_frame(GLFWwindow* window, orva::SafeApp& app) {
         io.KeysDown[GLFW_KEY_TAB] = false;
     }
     ImGui::NewFrame();
+}
+
+void draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app) {
+    new_frame(window, follower);
     orva::update(app);
     ImGui::Render();
     orva::forget_pasted_text();
 
     int width = 0;
     int height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
+    glfwGetFramebufferSize(window.handle, &width, &height);
     glViewport(0, 0, width, height);
     const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(orva::PANEL_FILL);
     glClearColor(fill.x, fill.y, fill.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window);
+    glfwSwapBuffers(window.handle);
 }
 
-void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
+void run(Window& window) {
     IMGUI_CHECKVERSION();
     orva::create_imgui_context();
     ImGuiIO& io = ImGui::GetIO();
@@ -124,21 +200,27 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     // phase; a steady one is always visible.
     io.ConfigInputTextCursorBlink = false;
 
-    install_event_counters(window);
-    ImGui_ImplGlfw_InitForOpenGL(window, true);
-    glfwSetKeyCallback(window, on_key);
-    orva::read_clipboard_safely(window);
+    install_event_counters(window.handle);
+    ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
+    glfwSetKeyCallback(window.handle, on_key);
+    orva::read_clipboard_safely(window.handle);
     ImGui_ImplOpenGL3_Init("#version 150");
 
-    // Glyphs are rasterised at the framebuffer's pixel density; ImGui's
-    // coordinates are window coordinates, which differ where the platform
-    // scales the framebuffer itself.
-    orva::load_fonts(*io.Fonts, pixels_per_point);
-    io.FontGlobalScale = 1.0f / framebuffer_ratio;
-    orva::SafeApp app = orva::create_app(pixels_per_point / framebuffer_ratio);
+    // Fonts and style at the scale the window has now; every frame follows
+    // it from then on (a window moved to another monitor, a framebuffer that
+    // turns denser once the window is shown on a scaled output).
+    orva::ScaleFollower follower;
+    follower.follow(scale_at_start(window.handle));
+    orva::SafeApp app = orva::create_app(follower.units_per_point());
+
+    for (int i = 0; i < orva::LAYOUT_FRAMES; ++i) {
+        new_frame(window, follower);
+        orva::update(app);
+        ImGui::EndFrame();
+    }
 
     int frames_left = FRAMES_AFTER_EVENT;
-    while (!glfwWindowShouldClose(window)) {
+    while (!glfwWindowShouldClose(window.handle)) {
         const unsigned seen = g_events;
         const bool settling = frames_left > 0;
         if (settling) {
@@ -156,8 +238,8 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
         if (!settling && g_events == seen && orva::vault_exists() == orva::vault_shown()) {
             continue;
         }
-        draw_frame(window, app);
-        if (release_held_keys(window)) {
+        draw_frame(window, follower, app);
+        if (release_held_keys(window.handle)) {
             frames_left = FRAMES_AFTER_EVENT;
         }
     }
@@ -167,12 +249,6 @@ void run(GLFWwindow* window, float pixels_per_point, float framebuffer_ratio) {
     ImGui::DestroyContext();
 }
 
-struct Window {
-    GLFWwindow* handle;
-    float pixels_per_point;   // the monitor's content scale
-    float framebuffer_ratio;  // framebuffer pixels per window unit
-};
-
 // The window at its size in points, with its OpenGL 3.2 core context current,
 // or nullopt (the reason is in g_glfw_error).
 std::optional<Window> create_window() {
@@ -180,45 +256,23 @@ std::optional<Window> create_window() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-
-    float scale = 1.0f;
-    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
-        float ignored = 1.0f;
-        glfwGetMonitorContentScale(monitor, &scale, &ignored);
-    }
-    if (!(scale > 0.0f)) {
-        scale = 1.0f;
-    }
-    GLFWwindow* window =
-        glfwCreateWindow(static_cast<int>(WIDTH * scale + 0.5f),
-                         static_cast<int>(HEIGHT * scale + 0.5f), APP_TITLE, nullptr, nullptr);
-    if (window == nullptr) {
+    // Where windows are measured in pixels (X11), GLFW multiplies the size by
+    // the content scale; where they are measured in points (Wayland), it
+    // leaves it alone and the framebuffer grows instead.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    GLFWwindow* handle = glfwCreateWindow(WIDTH, HEIGHT, APP_TITLE, nullptr, nullptr);
+    if (handle == nullptr) {
         return std::nullopt;
     }
-    glfwMakeContextCurrent(window);
+    glfwMakeContextCurrent(handle);
     glfwSwapInterval(1);
 
-    // Where the platform measures windows in points (a framebuffer larger than
-    // the window), the sizes above were already points: undo the scaling.
-    int window_width = 0;
-    int window_height = 0;
-    int framebuffer_width = 0;
-    int framebuffer_height = 0;
-    glfwGetWindowSize(window, &window_width, &window_height);
-    glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
-    float framebuffer_ratio = 1.0f;
-    if (window_width > 0 && framebuffer_width > window_width) {
-        framebuffer_ratio = static_cast<float>(framebuffer_width) / window_width;
-    }
-    const float units_per_point = scale / framebuffer_ratio;
-    if (framebuffer_ratio != 1.0f) {
-        glfwSetWindowSize(window, static_cast<int>(WIDTH * units_per_point + 0.5f),
-                          static_cast<int>(HEIGHT * units_per_point + 0.5f));
-    }
-    glfwSetWindowSizeLimits(window, static_cast<int>(MIN_WIDTH * units_per_point + 0.5f),
-                            static_cast<int>(MIN_HEIGHT * units_per_point + 0.5f), GLFW_DONT_CARE,
-                            GLFW_DONT_CARE);
-    return Window{window, scale, framebuffer_ratio};
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(handle, &width, &height);
+    Window window{handle, width > 0 ? static_cast<float>(width) / WIDTH : 1.0f};
+    limit_size(handle, window.units_per_point);
+    return window;
 }
 
 }  // namespace
@@ -234,13 +288,13 @@ int main() {
     if (glfwInit() == GLFW_FALSE) {
         return fail();
     }
-    const std::optional<Window> window = create_window();
+    std::optional<Window> window = create_window();
     if (!window) {
         const int status = fail();
         glfwTerminate();
         return status;
     }
-    run(window->handle, window->pixels_per_point, window->framebuffer_ratio);
+    run(*window);
     glfwDestroyWindow(window->handle);
     glfwTerminate();
     return 0;

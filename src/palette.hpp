@@ -1,5 +1,6 @@
-// The window's ten colours: opaque sRGB, stored as ImGui packs them (red in the
-// lowest byte, so the bytes in memory read red, green, blue, alpha).
+// The window's ten colours, and the shades of interactive states mixed from them: opaque sRGB,
+// stored as ImGui packs them (red in the lowest byte, so the bytes in memory read red, green, blue,
+// alpha).
 #pragma once
 
 #include <imgui.h>
@@ -16,5 +17,28 @@ inline constexpr ImU32 BAD = IM_COL32(0xF0, 0x71, 0x71, 0xFF);
 inline constexpr ImU32 INFO = IM_COL32(0x60, 0xA5, 0xFA, 0xFF);
 inline constexpr ImU32 GOOD_FILL = IM_COL32(0x16, 0x2C, 0x22, 0xFF);
 inline constexpr ImU32 BAD_FILL = IM_COL32(0x30, 0x1C, 0x1E, 0xFF);
+
+// `a` over `b` with `a`'s share `t` (0 to 1), per sRGB channel: how ImGui
+// blends a translucent fill over what lies beneath it.
+constexpr ImU32 mix(ImU32 a, ImU32 b, float t) {
+    const auto channel = [&](int shift) {
+        const float x = static_cast<float>((a >> shift) & 0xFF);
+        const float y = static_cast<float>((b >> shift) & 0xFF);
+        return static_cast<ImU32>(x * t + y * (1.0f - t) + 0.5f) << shift;
+    };
+    return channel(IM_COL32_R_SHIFT) | channel(IM_COL32_G_SHIFT) | channel(IM_COL32_B_SHIFT) |
+           (0xFFu << IM_COL32_A_SHIFT);
+}
+
+// The Open button's fill under the pointer and while pressed: INFO darkened,
+// so that the caption in the scheme's light text gains contrast.
+inline constexpr ImU32 INFO_HOVERED = mix(INFO, IM_COL32(0, 0, 0, 0xFF), 0.85f);
+inline constexpr ImU32 INFO_PRESSED = mix(INFO, IM_COL32(0, 0, 0, 0xFF), 0.70f);
+
+// A collapsible header's fill under the pointer and while pressed: INFO over
+// the card, light enough to show the state and dark enough that INFO text
+// keeps 3:1 contrast on it (the scheme's own are bright blues).
+inline constexpr ImU32 HEADER_HOVERED = mix(INFO, CARD_FILL, 0.35f);
+inline constexpr ImU32 HEADER_PRESSED = mix(INFO, CARD_FILL, 0.12f);
 
 }  // namespace orva

@@ -17,7 +17,7 @@ struct ProbedItem {
     ImVec2 max;
     std::string text;
     ImU32 colour = 0;
-    bool on = false;  // a selected toggle, an open header
+    bool on = false;  // a selected toggle, an open header, an active field
 };
 
 struct ItemProbe {

@@ -85,7 +85,7 @@ void code_field(std::string_view probe_name, const char* id, std::string_view hi
     code.settle();  // ImGui wrote in place: take the length, wipe what was cut off
     scrub_edit_state(ImGui::GetItemID(), code);
     ImGui::PopStyleVar();
-    probe_item(probe_name, hint_text);
+    probe_item(probe_name, hint_text, 0, ImGui::IsItemActive());
 }
 
 void forget_edit_copies() {

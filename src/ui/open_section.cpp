@@ -35,6 +35,11 @@ void show_open_section(const Texts& texts, SecretText& code, bool& open_requeste
 
     CodeRow row;
     row.place_field();
+    // The window starts with the caret in this field, as a desktop password
+    // dialog does, so that typing at once goes into it.
+    if (ImGui::GetFrameCount() == 1) {
+        ImGui::SetKeyboardFocusHere();
+    }
     code_field("code_field", "##code", texts.code_hint, code);
     // A single-line field gives up focus on Enter, so this is "Enter while
     // typing"; leaving with Tab or a click has no Enter press.
@@ -44,8 +49,8 @@ void show_open_section(const Texts& texts, SecretText& code, bool& open_requeste
 
     row.place_button();
     ImGui::PushStyleColor(ImGuiCol_Button, INFO);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, INFO);
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, INFO);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, INFO_HOVERED);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, INFO_PRESSED);
     // The caption keeps the style's strong text colour (the scheme's own text
     // colour); ImGui offers no bold face of the same family.
     const bool clicked = button(texts.open_button, "open");

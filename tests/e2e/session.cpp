@@ -1,5 +1,7 @@
 #include "session.hpp"
 
+#include <signal.h>
+
 #include <stdexcept>
 #include <thread>
 
@@ -18,11 +20,15 @@ fs::path built_program() {
 Session::Session() : Session(Options{}) {}
 
 Session::Session(const Options& options) {
-    app_dir_ = root_.path() / "app";
     work_dir_ = root_.path() / "elsewhere";
-    fs::create_directories(app_dir_);
     fs::create_directories(work_dir_);
-    fs::copy_file(built_program(), app_dir_ / "orva");
+    if (options.app_folder.empty()) {
+        app_dir_ = root_.path() / "app";
+        fs::create_directories(app_dir_);
+        fs::copy_file(built_program(), app_dir_ / "orva");
+    } else {
+        app_dir_ = options.app_folder;
+    }
 
     x_ = std::make_unique<XServer>(options.screen_width, options.screen_height);
     if (options.dpi > 0) {
@@ -31,6 +37,22 @@ Session::Session(const Options& options) {
     }
     auto env = x_->environment();
     env["HOME"] = root_.path().string();
+    if (options.window_manager) {
+        // Its own configuration is Debian's (/etc/xdg/openbox), as for a new user.
+        window_manager_ = std::make_unique<Child>(Child::Spec{
+            .argv = {"openbox"},
+            .env = env,
+            .cwd = root_.path(),
+            .stderr_file = root_.path() / "openbox.stderr",
+            .death_signal = SIGTERM,
+        });
+        if (!wait_until([&] { return x_->has_window_manager() || !window_manager_->running(); },
+                        15s) ||
+            !window_manager_->running()) {
+            throw std::runtime_error("openbox did not start (package openbox): " +
+                                     test::read_text(root_.path() / "openbox.stderr"));
+        }
+    }
     app_ = std::make_unique<Child>(Child::Spec{
         .argv = {(app_dir_ / "orva").string()},
         .env = env,
@@ -47,8 +69,10 @@ Session::Session(const Options& options) {
     if (!shown || window_ == 0) {
         throw std::runtime_error("the window did not appear; stderr: " + app_stderr());
     }
-    // No window manager runs here: give the window the focus as one would.
-    x_->focus(window_);
+    if (!window_manager_) {
+        // No window manager runs here: give the window the focus as one would.
+        x_->focus(window_);
+    }
     park_pointer();
     const auto [first, drawn] = wait_for(
         [](const Image& img) { return img.width() > 0 && near(img.at(1, 1), PANEL_FILL); }, 15s);
@@ -59,6 +83,7 @@ Session::Session(const Options& options) {
 
 Session::~Session() {
     app_.reset();
+    window_manager_.reset();
     x_.reset();
 }
 

@@ -29,6 +29,12 @@ class Session {
         int screen_width = 1400;
         int screen_height = 1300;
         int dpi = 0;  // 0: leave the server's resources alone
+        // openbox manages the windows, as on a desktop: it frames, places and
+        // focuses the program's window. Without one the session focuses it.
+        bool window_manager = false;
+        // The folder the program runs from, already holding orva (an unpacked
+        // bundle); empty: a copy of the built program in a fresh folder.
+        std::filesystem::path app_folder = {};
     };
     Session();
     explicit Session(const Options& options);
@@ -65,6 +71,7 @@ class Session {
     test::TempDir root_;
     std::filesystem::path app_dir_, work_dir_;
     std::unique_ptr<XServer> x_;
+    std::unique_ptr<Child> window_manager_;
     std::unique_ptr<Child> app_;
     unsigned long window_ = 0;
     double scale_ = 1.0;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "failure_picture.hpp"
 #include "files.hpp"
+#include "keep_picture.hpp"
 #include "pixels.hpp"
 #include "safe/operations.hpp"
 #include "session.hpp"
@@ -26,19 +28,6 @@ namespace fs = std::filesystem;
 // A code a Ukrainian user might choose: Cyrillic (with ї, є and ґ), a space
 // and digits, typed through keycodes the X server does not map by default.
 const std::string CYRILLIC_CODE = "Ґанок-їжак є 2024";
-
-// Keeps the last picture of a failed test beside the test binary.
-void keep_picture(const Image& img) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    if (img.width() == 0 || !testing::Test::HasFailure()) {
-        return;
-    }
-    fs::create_directories("e2e-failures");
-    const fs::path file = fs::path("e2e-failures") /
-                          (std::string(info->test_suite_name()) + "." + info->name() + ".ppm");
-    img.save_ppm(file);
-    std::cerr << "last picture: " << fs::absolute(file).string() << "\n";
-}
 
 class Window : public testing::Test {
   protected:
@@ -200,8 +189,8 @@ TEST_F(Window, AQuickTapOfEnterOpens) {
         << "Enter tapped in the field should open (here: the NotFound line)";
 }
 
-// A user without a pointer: Tab into the code field, the arrows to the Create
-// header, Space to open it, the arrows to the new-code field and Enter to edit
+// A user without a pointer: Tab (the caret starts in the code field) and the
+// arrows to the Create header, Space to open it, the arrows to the new-code field and Enter to edit
 // it, Enter to finish, Right to the Create button and Enter to press it; then
 // back up to the code field and Enter to open.
 TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
@@ -248,6 +237,13 @@ TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
 TEST_F(Window, LanguageToggleSwitchesEveryTextAndKeepsTheWindowTitle) {
     ASSERT_TRUE(
         see([&](const Image& i, const View& v) { return v.complete() && read_toggles(i, v); }));
+    // The caret starts in the access-code field; a click on the language in
+    // force changes nothing but takes it out, as the clicks below do.
+    s().click(read_toggles(last, view)->uk);
+    s().park_pointer();
+    ASSERT_TRUE(see([&](const Image& i, const View& v) {
+        return v.complete() && read_toggles(i, v) && !(i == last);
+    })) << "the access-code field should lose its caret";
     const Image ukrainian = last;
     const View uk_view = view;
     EXPECT_FALSE(read_toggles(last, view)->en_selected) << "Ukrainian is the language at start";

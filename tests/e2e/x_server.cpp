@@ -121,26 +121,69 @@ void XServer::set_dpi(int dpi) {
 }
 
 unsigned long XServer::window_of(int pid) {
-    Window root_return, parent, *children = nullptr;
-    unsigned int n = 0;
-    unsigned long found = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &n)) {
-        return 0;
-    }
-    for (unsigned int i = 0; i < n && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, children[i], &attributes) ||
-            attributes.map_state != IsViewable) {
-            continue;
+    // Without a window manager the program's window is a child of the root;
+    // a window manager puts it into a frame of its own, one level below.
+    const auto search = [&](auto& self, Window parent, int depth) -> unsigned long {
+        Window root_return, parent_return, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display_, parent, &root_return, &parent_return, &children, &n)) {
+            return 0;
         }
-        if (cardinal_property(display_, children[i], "_NET_WM_PID") == pid) {
-            found = children[i];
+        unsigned long found = 0;
+        for (unsigned int i = 0; i < n && !found; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (cardinal_property(display_, children[i], "_NET_WM_PID") == pid) {
+                found = children[i];
+            } else if (depth > 0) {
+                found = self(self, children[i], depth - 1);
+            }
         }
-    }
-    if (children) {
-        XFree(children);
+        if (children) {
+            XFree(children);
+        }
+        return found;
+    };
+    return search(search, DefaultRootWindow(display_), 1);
+}
+
+bool XServer::has_window_manager() {
+    // EWMH: a running window manager names its check window on the root.
+    const Window root = DefaultRootWindow(display_);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        found = count == 1;
+        XFree(data);
     }
     return found;
+}
+
+void XServer::set_maximized(unsigned long window, bool maximized) {
+    // EWMH: what a task bar sends the window manager to change a window's state.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = maximized ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    event.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 2;  // from a pager or task bar, acting for the user
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display_, False);
 }
 
 std::string XServer::utf8_property(unsigned long window, const char* name) {

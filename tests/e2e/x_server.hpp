@@ -42,8 +42,13 @@ class XServer {
     // `xrdb -merge` does; programs started afterwards read it at start.
     void set_dpi(int dpi);
 
-    // The mapped top-level window of process `pid`, 0 when there is none.
+    // The mapped top-level window of process `pid` (in its frame when a
+    // window manager runs), 0 when there is none.
     unsigned long window_of(int pid);
+    // Whether a window manager runs on this display (EWMH).
+    bool has_window_manager();
+    // Asks the window manager to maximise the window or to restore it.
+    void set_maximized(unsigned long window, bool maximized);
     std::string utf8_property(unsigned long window, const char* name);
     WindowGeometry geometry(unsigned long window);
     std::optional<SizeHint> min_size_hint(unsigned long window);

@@ -11,6 +11,7 @@ void FrameTest::SetUp() {
     window_.emplace();
     ASSERT_TRUE(window_->fonts_loaded());
     window_->record_items(true);
+    before_first_shown_frame();
     frame();
 }
 

@@ -18,8 +18,11 @@ namespace orva::testing {
 
 class FrameTest : public ::testing::Test {
   protected:
+    // Draws the frames the window draws at start, up to the first one shown.
     void SetUp() override;
     void TearDown() override;
+    // Input that arrives with the first frame shown.
+    virtual void before_first_shown_frame() {}
 
     // Draws one frame from `app` and keeps its probe.
     void frame() { window_->frame(); }
@@ -37,6 +40,9 @@ class FrameTest : public ::testing::Test {
     // A key pressed in one frame and released in the next.
     void key(ImGuiKey key) { window_->key(key); }
     void type(const char* utf8) { window_->type(utf8); }
+
+    // The window's scale changes before the next frame.
+    void set_display_scale(const DisplayScale& scale) { window_->set_display_scale(scale); }
 
     SafeApp& app() { return window_->app; }
 

@@ -52,6 +52,28 @@ TEST_F(FrameTest, FirstFrameIsUkrainianIdleWithClosedSections) {
     EXPECT_TRUE(app().code.empty() && app().new_code.empty());
 }
 
+// The first frame on screen already has the caret in the access-code field,
+// as a desktop password dialog has, so what is typed at once, even with that
+// very frame, fills it; once left, the field does not take the focus back.
+class FirstFrame : public FrameTest {
+    void before_first_shown_frame() override { ImGui::GetIO().AddInputCharactersUTF8("ab"); }
+};
+
+TEST_F(FirstFrame, TypingAtOnceGoesIntoTheAccessCodeField) {
+    EXPECT_TRUE(item("code_field").on) << "the field is not active in the first frame shown";
+    EXPECT_EQ(app().code, "ab");
+    type("c");
+    EXPECT_EQ(app().code, "abc");
+    key(ImGuiKey_Enter);
+    EXPECT_TRUE(std::holds_alternative<OpenFailed>(app().status));
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(item("code_field").on);
+    type("d");
+    EXPECT_EQ(app().code, "abc");
+}
+
 TEST_F(FrameTest, CardsSpanThePanelAndKeepTheirSpacing) {
     for (float width : {640.0f, 900.0f}) {
         ImGui::GetIO().DisplaySize.x = width;
@@ -89,6 +111,50 @@ TEST_F(FrameTest, CardsSpanThePanelAndKeepTheirSpacing) {
     }
     EXPECT_EQ(item("title").min.y, 18.0f);
     EXPECT_EQ(item("open_heading").min.y - item("card_open").min.y, 14.0f);
+}
+
+// The scale follows the window from frame to frame: every size in pixels
+// follows the content scale, and the text is rasterised anew at its pixel
+// size instead of being magnified. Where the platform draws a denser
+// framebuffer itself (Wayland, macOS) the layout stays in points and only the
+// glyphs get denser.
+TEST_F(FrameTest, SizesAndGlyphsFollowAChangeOfScale) {
+    struct Case {
+        float content_scale;
+        float framebuffer_ratio;
+        float units;   // window units per point
+        float pixels;  // glyph pixels per point
+    };
+    const std::array<Case, 5> cases{{
+        {1.0f, 1.0f, 1.0f, 1.0f},
+        {2.0f, 1.0f, 2.0f, 2.0f},
+        {1.5f, 1.0f, 1.5f, 1.5f},
+        {2.0f, 2.0f, 1.0f, 2.0f},
+        {1.0f, 1.0f, 1.0f, 1.0f},
+    }};
+    // The height of "H" in the Body font's atlas at one pixel per point.
+    const auto glyph_height = [] {
+        const ImFontGlyph* glyph = font_for(TextStyle::Body)->FindGlyph('H');
+        return glyph->Y1 - glyph->Y0;
+    };
+    const float base_glyph = glyph_height();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.content_scale << " x " << c.framebuffer_ratio);
+        set_display_scale({c.content_scale, c.framebuffer_ratio});
+        frame();
+        const float u = c.units;
+        EXPECT_FLOAT_EQ(ImGui::GetIO().DisplaySize.x, 640 * u) << "the window keeps 640 points";
+        EXPECT_FLOAT_EQ(item("card_open").min.x, 18 * u);
+        EXPECT_FLOAT_EQ(item("open_heading").min.y - item("card_open").min.y, 14 * u);
+        EXPECT_NEAR(item("code_field").max.x - item("code_field").min.x, 330 * u, 0.5f);
+        EXPECT_NEAR(item("card_open").max.x, (640 - 18) * u, 0.5f);
+        // Rasterised at its pixel size, drawn at its size in units.
+        const ImFont* body = font_for(TextStyle::Body);
+        EXPECT_FLOAT_EQ(body->FontSize, 15.5f * c.pixels);
+        EXPECT_FLOAT_EQ(body->FontSize * ImGui::GetIO().FontGlobalScale, 15.5f * u);
+        EXPECT_NEAR(glyph_height(), base_glyph * c.pixels, 1.0f);
+        EXPECT_FLOAT_EQ(ImGui::GetStyle().ItemSpacing.y, 8 * u);
+    }
 }
 
 TEST_F(FrameTest, ContentBelowTheWindowCannotBeScrolledTo) {

@@ -18,12 +18,28 @@ HeadlessWindow::HeadlessWindow() : context_(create_imgui_context()) {
     }
     io.DisplaySize = ImVec2(640.0f, 620.0f);
     io.DeltaTime = 1.0f / 60.0f;
-    fonts_loaded_ = load_fonts(*io.Fonts, 1.0f);
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    app = create_app(1.0f);
+    set_display_scale({});
+    app = create_app(follower_.units_per_point());
+    // The frames the shell lays out before the first one it shows.
+    for (int i = 0; i < LAYOUT_FRAMES; ++i) {
+        frame();
+    }
+}
+
+void HeadlessWindow::set_display_scale(const DisplayScale& scale) {
+    ImGuiIO& io = ImGui::GetIO();
+    const float before = follower_.units_per_point();
+    if (follower_.follow(scale)) {
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    fonts_loaded_ = follower_.fonts_found();
+    // The window keeps its size in points, as the shell keeps it.
+    const float factor = follower_.units_per_point() / before;
+    io.DisplaySize = ImVec2(io.DisplaySize.x * factor, io.DisplaySize.y * factor);
+    io.DisplayFramebufferScale = ImVec2(scale.framebuffer_ratio, scale.framebuffer_ratio);
 }
 
 HeadlessWindow::~HeadlessWindow() {

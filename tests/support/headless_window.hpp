@@ -10,19 +10,26 @@
 #include <imgui.h>
 
 #include "app.hpp"
+#include "display_scale.hpp"
 #include "probe.hpp"
 
 namespace orva::test {
 
 class HeadlessWindow {
   public:
-    HeadlessWindow();  // the context, the fonts, the style and the start state
+    // The context, the fonts, the style and the start state, with the frames
+    // the shell lays out before it shows the first one.
+    HeadlessWindow();
     ~HeadlessWindow();
     HeadlessWindow(const HeadlessWindow&) = delete;
     HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
     // False when no font file was found and ImGui's own font stands in.
     bool fonts_loaded() const { return fonts_loaded_; }
+
+    // Fonts and style follow `scale` before the next frame, as the shell has
+    // them follow the window; the window keeps its size in points.
+    void set_display_scale(const DisplayScale& scale);
 
     // One frame: NewFrame, update, Render.
     void frame();
@@ -46,6 +53,7 @@ class HeadlessWindow {
 
   private:
     ImGuiContext* context_;
+    ScaleFollower follower_;
     bool fonts_loaded_ = false;
     bool recording_ = false;
     ItemProbe probe_;
