@@ -10,6 +10,7 @@
 
 #include "failure_picture.hpp"
 #include "files.hpp"
+#include "keep_picture.hpp"
 #include "pixels.hpp"
 #include "process.hpp"
 #include "session.hpp"

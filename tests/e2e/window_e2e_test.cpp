@@ -13,6 +13,7 @@
 
 #include "failure_picture.hpp"
 #include "files.hpp"
+#include "keep_picture.hpp"
 #include "pixels.hpp"
 #include "safe/operations.hpp"
 #include "session.hpp"
