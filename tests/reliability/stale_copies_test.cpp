@@ -324,6 +324,38 @@ bool seal_in_child(std::span<const std::string_view> codes, std::string_view tex
            WEXITSTATUS(status) == 0 && got == want;
 }
 
+// The key `code` gives with the salt of vault.bin beside this executable,
+// derived in a child process and received into `key` (in the TestSecrets).
+bool key_of_vault_in_child(std::string_view code, std::uint8_t* key) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) {
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        const ReadResult read = read_vault_at(vault_path());
+        const auto* file = std::get_if<SecretBytes>(&read);
+        if (file == nullptr || file->size() < SALT_LEN) {
+            ::_exit(1);
+        }
+        Key derived{};
+        derive_key(code, std::span<const std::uint8_t, SALT_LEN>(file->data(), SALT_LEN), derived);
+        const bool ok = ::write(pipe_fds[1], derived.data(), derived.size()) ==
+                        static_cast<ssize_t>(derived.size());
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    std::size_t got = 0;
+    for (ssize_t n; got < KEY_LEN && (n = ::read(pipe_fds[0], key + got, KEY_LEN - got)) > 0;) {
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0 && got == KEY_LEN;
+}
+
 class StaleCopies : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -442,6 +474,69 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
     ASSERT_TRUE(window_.app.code.empty());
     found = scan.run(bytes_read);
     EXPECT_EQ(found, std::vector<std::string>{}) << "after the last code was erased";
+}
+
+// The same for the new-code field and a create.
+TEST_F(StaleCopies, NothingOfAnEarlierNewCodeOrItsKeyRemainsAfterACreate) {
+    const Secret first =
+        make_secret(vault_, "new code 1 (UTF-8)", "new code 1 (UTF-16)", CODE_ALPHABET, CODE_CHARS);
+    const Secret second =
+        make_secret(vault_, "new code 2 (UTF-8)", "new code 2 (UTF-16)", CODE_ALPHABET, CODE_CHARS);
+    std::uint8_t* key = vault_.take<std::uint8_t>(KEY_LEN);
+    auto* key_starts = vault_.take<std::size_t>(KEY_LEN + 1);
+    ASSERT_NE(key_starts, nullptr);
+    for (std::size_t i = 0; i <= KEY_LEN; ++i) {
+        key_starts[i] = i;
+    }
+
+    // The section opened and its items found before anything secret is typed.
+    window_.record_items(true);
+    window_.frame();
+    const ProbedItem* header = window_.probe().find("create_header");
+    ASSERT_NE(header, nullptr);
+    window_.press(*header);
+    window_.release();
+    window_.frame();
+    const ProbedItem* field = window_.probe().find("new_code_field");
+    const ProbedItem* button = window_.probe().find("create_button");
+    const ProbedItem* title = window_.probe().find("title");
+    ASSERT_TRUE(field != nullptr && button != nullptr && title != nullptr);
+    const ProbedItem field_item = *field;
+    const ProbedItem button_item = *button;
+    const ProbedItem title_item = *title;
+    window_.record_items(false);
+
+    // The first code typed and erased, the second typed, Create safe.
+    window_.press(field_item);
+    window_.release();
+    window_.type(first.utf8);
+    chord(true, ImGuiKey_A);
+    chord(false, ImGuiKey_Backspace);
+    window_.type(second.utf8);
+    ASSERT_EQ(window_.app.new_code.view(), view(second)) << "the typing did not reach the field";
+    window_.press(button_item);
+    window_.release();
+    ASSERT_TRUE(std::holds_alternative<Created>(window_.app.status)) << "no safe was created";
+    ASSERT_TRUE(key_of_vault_in_child(view(second), key));
+    const Form key_form{"key of new code 2", key, KEY_LEN, key_starts, KEY_LEN};
+
+    MemoryScan scan({first.forms[0], first.forms[1], second.forms[0], second.forms[1], key_form},
+                    {{vault_.begin(), vault_.end()}});
+    std::size_t bytes_read = 0;
+    std::vector<std::string> found = scan.run(bytes_read);
+    EXPECT_EQ(found, std::vector<std::string>{"new code 2 (UTF-8)"})
+        << "the new code in its field must be found, nothing else";
+
+    // The second code erased too, the field left: nothing.
+    window_.press(field_item);
+    window_.release();
+    chord(true, ImGuiKey_A);
+    chord(false, ImGuiKey_Backspace);
+    window_.press(title_item);
+    window_.release();
+    ASSERT_TRUE(window_.app.new_code.empty());
+    found = scan.run(bytes_read);
+    EXPECT_EQ(found, std::vector<std::string>{}) << "after the new code was erased";
 }
 
 }  // namespace
