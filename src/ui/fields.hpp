@@ -18,13 +18,13 @@ inline constexpr float CODE_FIELD_WIDTH = 330.0f;
 float code_field_height();
 
 // A single-line masked field bound to `code`, with `hint` shown while it is
-// empty, 330 points wide with an inner margin of 8 x 6 points. It edits the
-// guarded storage in place and is probed as `probe_name` with
-// the hint it was given; it keeps no undo history (Ctrl+Z and Escape bring
-// nothing erased back), and it drops what a code cannot hold: a character
-// above U+FFFF (the toolkit keeps 16 bits and would turn every one of them
-// into U+FFFD, so two different codes would derive the same key), U+FFFD
-// itself and lone surrogates, typed or pasted.
+// empty, 330 points wide with an inner margin of 8 x 6 points, probed as
+// `probe_name` with the hint it was given. It edits the guarded storage in
+// place; it keeps no undo history (Ctrl+Z and Escape bring nothing erased
+// back), and it drops what a code cannot hold: a character above U+FFFF (the
+// toolkit keeps 16 bits and would turn every one of them into U+FFFD, so two
+// different codes would derive the same key), U+FFFD itself and lone
+// surrogates, typed or pasted.
 void code_field(std::string_view probe_name, const char* id, std::string_view hint,
                 SecretText& code);
 
