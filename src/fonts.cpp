@@ -47,6 +47,7 @@ struct Fallback {
 struct FacePlan {
     FontFile primary;
     std::vector<Fallback> fallbacks;
+    std::vector<ImWchar> uncovered;  // required code points no installed font has
 };
 
 struct LoadedFont {
@@ -54,6 +55,9 @@ struct LoadedFont {
     float points;
     ImFont* font;
 };
+
+// The family the texts are drawn in, as fontconfig is asked for it.
+constexpr const char* PROPORTIONAL_FAMILY = "sans-serif";
 
 std::vector<LoadedFont> loaded_fonts;
 ImFont* default_font = nullptr;
@@ -207,6 +211,7 @@ bool plan_face(const char* family, FacePlan& plan) {
             break;  // nothing installed has the rest
         plan.fallbacks.push_back(std::move(fallback));
     }
+    plan.uncovered = std::move(missing);
     return true;  // whatever is still missing draws as the fallback glyph
 }
 
@@ -291,6 +296,24 @@ void add_face(ImFontAtlas& atlas, Face face, const FacePlan& plan, float scale) 
     }
 }
 
+// The Ukrainian texts need Cyrillic letters; without a font that has them
+// every one draws as '?', which says nothing of why. Said once per process.
+void tell_when_cyrillic_is_missing(bool planned, const FacePlan& plan) {
+    static bool told = false;
+    const bool lacking_cyrillic =
+        !planned || std::any_of(plan.uncovered.begin(), plan.uncovered.end(),
+                                [](ImWchar c) { return c >= 0x0400 && c <= 0x04FF; });
+    if (told || !lacking_cyrillic) {
+        return;
+    }
+    told = true;
+    std::fprintf(stderr,
+                 "orva: no installed font has the Cyrillic letters of the Ukrainian texts "
+                 "(fontconfig was asked for \"%s\"), so they show as '?'. Install a font "
+                 "that has them, for instance: apt-get install fonts-dejavu-core\n",
+                 PROPORTIONAL_FAMILY);
+}
+
 }  // namespace
 
 bool load_fonts(ImFontAtlas& atlas, float scale) {
@@ -301,8 +324,10 @@ bool load_fonts(ImFontAtlas& atlas, float scale) {
 
     FacePlan proportional;
     FacePlan monospace;
-    if (plan_face("sans-serif", proportional))
+    const bool planned = plan_face(PROPORTIONAL_FAMILY, proportional);
+    if (planned)
         add_face(atlas, Face::Proportional, proportional, scale);
+    tell_when_cyrillic_is_missing(planned, proportional);
     if (plan_face("monospace", monospace))
         add_face(atlas, Face::Monospace, monospace, scale);
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "failure_picture.hpp"
 #include "files.hpp"
 #include "keep_picture.hpp"
 #include "pixels.hpp"

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "failure_picture.hpp"
 #include "pixels.hpp"
 #include "session.hpp"
 #include "window_view.hpp"
@@ -79,14 +80,8 @@ class Legibility : public testing::Test {
         });
         EXPECT_TRUE(ok) << what << ": the fill stays " << to_string(colour);
         if (!ok)
-            keep(img);
+            keep_picture(img);
         return img;
-    }
-    void keep(const Image& img) {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::filesystem::create_directories("e2e-failures");
-        img.save_ppm(std::filesystem::path("e2e-failures") /
-                     (std::string(info->test_suite_name()) + "." + info->name() + ".ppm"));
     }
     enum class In { Open, Create, How };
     Box widget(const Image& img, In card, std::size_t index) {

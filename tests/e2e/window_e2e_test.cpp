@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_picture.hpp"
 #include "files.hpp"
 #include "keep_picture.hpp"
 #include "pixels.hpp"

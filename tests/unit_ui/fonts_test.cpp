@@ -8,9 +8,18 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <fontconfig/fontconfig.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -113,6 +122,61 @@ TEST_P(Fonts, EveryTextStyleIsLoadedAtItsSizeAndScale) {
     EXPECT_EQ(atlas_->Fonts.Size, static_cast<int>(by_face_and_size.size()));
     EXPECT_EQ(atlas_->Fonts[0], font_for(TextStyle::Body));
     EXPECT_EQ(font_for(TextStyle::Button), font_for(TextStyle::Body));
+}
+
+// What load_fonts, called twice, says on standard error when fontconfig reads
+// `config` (empty: the system's own); run in a child, whose fontconfig starts
+// afresh.
+std::string said_by_loading_fonts_twice(const std::string& config) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) {
+        return "no pipe";
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_fds[1], STDERR_FILENO);
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        FcFini();
+        if (!config.empty()) {
+            ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        }
+        for (int i = 0; i < 2; ++i) {
+            ImFontAtlas atlas;
+            load_fonts(atlas, 1.0f);
+        }
+        std::fflush(stderr);
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string said;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return said;
+}
+
+TEST(FontsMissing, NoFontWithCyrillicIsSaidOnceWithTheFamilyAndHowToInstallOne) {
+    char dir[] = "/tmp/orva-fonts-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string config = std::string(dir) + "/fonts.conf";
+    {
+        std::ofstream out(config);
+        out << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "/none</dir><cachedir>" << dir
+            << "/cache</cachedir></fontconfig>\n";
+    }
+    const std::string said = said_by_loading_fonts_twice(config);
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(said.find("Cyrillic"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"sans-serif\""), std::string::npos) << said;
+    EXPECT_NE(said.find("fonts-dejavu-core"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "once: " << said;
+
+    EXPECT_EQ(said_by_loading_fonts_twice(""), "") << "with the installed fonts";
 }
 
 INSTANTIATE_TEST_SUITE_P(ContentScale, Fonts, ::testing::Values(1.0f, 2.0f),
