@@ -2,10 +2,13 @@
 // the program, started with a core limit raised, runs with limit 0, and the
 // start-up hardening leaves the process non-dumpable and ignoring SIGXFSZ.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -116,6 +120,73 @@ TEST(Hardening, StartedProgramRunsWithCoreLimitZero) {
     ASSERT_TRUE(waiting) << "the program never reached its display";
     EXPECT_NE(inherited, "0 0") << "the limit handed to the program was not raised";
     EXPECT_EQ(seen, "0 0") << "raised limit handed over: " << inherited;
+}
+
+// Started by a process of the same user, the program cannot be attached to
+// (a debugger) nor have its memory read, not even by that process, its parent.
+// 0 when both are refused; 1 attached, 2 memory opened (or'ed); 4 the program
+// never reached its display; 77 when it could not be arranged.
+int reach_program_as_its_user(const std::string& program) {
+    SilentDisplay display;
+    if (display.name().empty()) {
+        return 77;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string env_display = "DISPLAY=" + display.name();
+        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        char* const envp[] = {const_cast<char*>(env_display.c_str()),
+                              const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        ::execve(program.c_str(), argv, envp);
+        ::_exit(127);
+    }
+    int result = 4;
+    if (pid > 0 && display.connected(20'000)) {
+        result = 0;
+        if (::ptrace(PTRACE_ATTACH, pid, nullptr, nullptr) == 0) {
+            result |= 1;
+        }
+        const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+        if (mem >= 0) {
+            result |= 2;
+            ::close(mem);
+        }
+    }
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    return result;
+}
+
+TEST(Hardening, NoProcessOfTheSameUserCanAttachToTheProgramOrReadItsMemory) {
+    // Root may attach to anything: the attempt is made as "nobody" then, on a
+    // copy of the program that "nobody" can run.
+    char dir[] = "/tmp/orva-hardening-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    ::chmod(dir, 0755);
+    const std::string program = std::string(dir) + "/orva";
+    std::filesystem::copy_file(ORVA_BINARY, program);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        constexpr uid_t NOBODY = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) {
+            ::_exit(77);
+        }
+        ::_exit(reach_program_as_its_user(program));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "cannot run the program as another user here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: a debugger could attach, 2: its memory could be read (3: both), 4: it never started";
 }
 
 // In a child, so that this test process stays as it was.
