@@ -10,7 +10,6 @@
 
 #include "failure_picture.hpp"
 #include "files.hpp"
-#include "keep_picture.hpp"
 #include "pixels.hpp"
 #include "process.hpp"
 #include "session.hpp"

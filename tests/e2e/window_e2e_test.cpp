@@ -13,7 +13,6 @@
 
 #include "failure_picture.hpp"
 #include "files.hpp"
-#include "keep_picture.hpp"
 #include "pixels.hpp"
 #include "safe/operations.hpp"
 #include "session.hpp"
