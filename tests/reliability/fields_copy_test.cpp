@@ -133,19 +133,9 @@ class CodeFields : public FrameTest {
         click("create_header");
     }
 
-    // A key pressed with Ctrl (or not) in one frame, released in the next.
-    void chord(bool ctrl, ImGuiKey key) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeyCtrl = ctrl;
-        io.KeysDown[key] = true;
-        frame();
-        io.KeysDown[key] = false;
-        io.KeyCtrl = false;
-        frame();
-    }
     void erase_all() {
-        chord(true, ImGuiKey_A);
-        chord(false, ImGuiKey_Backspace);
+        ctrl_key(ImGuiKey_A);
+        key(ImGuiKey_Backspace);
     }
 
     struct Field {
@@ -167,9 +157,9 @@ TEST_F(CodeFields, AnErasedCodeComesBackNeitherByUndoNorByEscape) {
         ASSERT_EQ(*field.code, "erased code 1") << "the typing did not reach the field";
         erase_all();
         ASSERT_EQ(*field.code, "");
-        chord(true, ImGuiKey_Z);
+        ctrl_key(ImGuiKey_Z);
         EXPECT_EQ(*field.code, "") << "Ctrl+Z";
-        chord(true, ImGuiKey_Y);
+        ctrl_key(ImGuiKey_Y);
         EXPECT_EQ(*field.code, "") << "Ctrl+Y";
 
         // Entered again while holding a code, that code erased and replaced:
@@ -179,7 +169,7 @@ TEST_F(CodeFields, AnErasedCodeComesBackNeitherByUndoNorByEscape) {
         click(field.name);
         erase_all();
         type("new");
-        chord(false, ImGuiKey_Escape);
+        key(ImGuiKey_Escape);
         EXPECT_EQ(*field.code, "new") << "Escape";
         click("title");
         *field.code = "";
@@ -204,7 +194,7 @@ TEST_F(CodeFields, CharactersACodeCannotHoldAreDroppedTypedOrPasted) {
         pasted_ =
             "c\xF0\x9F\x8E\x89"
             "d\xEF\xBF\xBD";
-        chord(true, ImGuiKey_V);
+        ctrl_key(ImGuiKey_V);
         EXPECT_EQ(*field.code, "abcd") << "pasted";
         type("\xD1\x97\xE2\x82\xB4");  // ї and ₴ stay: inside the 16 bits
         EXPECT_EQ(*field.code, "abcd\xD1\x97\xE2\x82\xB4");

@@ -368,21 +368,16 @@ class StaleCopies : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove(vault_path()); }
 
-    void chord(bool ctrl, ImGuiKey key) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeyCtrl = ctrl;
-        io.KeysDown[key] = true;
-        window_.frame();
-        io.KeysDown[key] = false;
-        io.KeyCtrl = false;
-        window_.frame();
+    // Everything in the field being edited erased.
+    void erase() {
+        window_.ctrl_key(ImGuiKey_A);
+        window_.key(ImGuiKey_Backspace);
     }
-    // Into the code field, everything in it erased.
-    void enter_field_and_erase() {
-        window_.press(field_);
+    // Into `field`, everything in it erased.
+    void enter_and_erase(const ProbedItem& field) {
+        window_.press(field);
         window_.release();
-        chord(true, ImGuiKey_A);
-        chord(false, ImGuiKey_Backspace);
+        erase();
     }
 
     // Characters `from` to `to` of `secret`, terminated, in the TestSecrets.
@@ -443,10 +438,9 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
     window_.release();
     window_.type(part(b, 0, TYPED_CHARS));
     pasted_ = part(b, TYPED_CHARS, LONG_CODE_CHARS);
-    chord(true, ImGuiKey_V);
+    window_.ctrl_key(ImGuiKey_V);
     ASSERT_EQ(window_.app.code.view(), view(b)) << "the typing did not reach the field";
-    chord(true, ImGuiKey_A);
-    chord(false, ImGuiKey_Backspace);
+    erase();
     window_.type(a.utf8);
     ASSERT_EQ(window_.app.code.view(), view(a));
     std::vector<std::string> found = scan.run(bytes_read);
@@ -456,12 +450,12 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
 
     // Enter: opened. A erased, C typed, Enter: refused, and C stays in the
     // field; the opened text is gone with the status that held it.
-    chord(false, ImGuiKey_Enter);
+    window_.key(ImGuiKey_Enter);
     const auto* opened = std::get_if<Opened>(&window_.app.status);
     ASSERT_TRUE(opened != nullptr && opened->text.view() == view(text)) << "the safe did not open";
-    enter_field_and_erase();
+    enter_and_erase(field_);
     window_.type(c.utf8);
-    chord(false, ImGuiKey_Enter);
+    window_.key(ImGuiKey_Enter);
     ASSERT_TRUE(std::holds_alternative<Refused>(window_.app.status));
     ASSERT_EQ(window_.app.code.view(), view(c));
     found = scan.run(bytes_read);
@@ -469,8 +463,8 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
     EXPECT_EQ(found, code_c_only) << "the code in its field must be found, nothing else";
 
     // C erased as well (and Enter, an open with the empty code): nothing.
-    enter_field_and_erase();
-    chord(false, ImGuiKey_Enter);
+    enter_and_erase(field_);
+    window_.key(ImGuiKey_Enter);
     ASSERT_TRUE(window_.app.code.empty());
     found = scan.run(bytes_read);
     EXPECT_EQ(found, std::vector<std::string>{}) << "after the last code was erased";
@@ -510,8 +504,7 @@ TEST_F(StaleCopies, NothingOfAnEarlierNewCodeOrItsKeyRemainsAfterACreate) {
     window_.press(field_item);
     window_.release();
     window_.type(first.utf8);
-    chord(true, ImGuiKey_A);
-    chord(false, ImGuiKey_Backspace);
+    erase();
     window_.type(second.utf8);
     ASSERT_EQ(window_.app.new_code.view(), view(second)) << "the typing did not reach the field";
     window_.press(button_item);
@@ -528,10 +521,7 @@ TEST_F(StaleCopies, NothingOfAnEarlierNewCodeOrItsKeyRemainsAfterACreate) {
         << "the new code in its field must be found, nothing else";
 
     // The second code erased too, the field left: nothing.
-    window_.press(field_item);
-    window_.release();
-    chord(true, ImGuiKey_A);
-    chord(false, ImGuiKey_Backspace);
+    enter_and_erase(field_item);
     window_.press(title_item);
     window_.release();
     ASSERT_TRUE(window_.app.new_code.empty());

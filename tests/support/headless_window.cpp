@@ -78,6 +78,16 @@ void HeadlessWindow::key(ImGuiKey key) {
     frame();
 }
 
+void HeadlessWindow::ctrl_key(ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = true;
+    io.KeysDown[key] = true;
+    frame();
+    io.KeysDown[key] = false;
+    io.KeyCtrl = false;
+    frame();
+}
+
 void HeadlessWindow::type(const char* utf8) {
     ImGui::GetIO().AddInputCharactersUTF8(utf8);
     frame();

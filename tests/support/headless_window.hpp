@@ -43,8 +43,10 @@ class HeadlessWindow {
     // frame; release() is the frame in which ImGui reports the click.
     void press(const ProbedItem& item);
     void release();
-    // A key pressed in one frame and released in the next.
+    // A key pressed in one frame and released in the next; ctrl_key holds
+    // Ctrl down with it.
     void key(ImGuiKey key);
+    void ctrl_key(ImGuiKey key);
     void type(const char* utf8);
     // Moves the pointer away, so nothing shows as hovered.
     void park_pointer();
