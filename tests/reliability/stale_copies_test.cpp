@@ -31,9 +31,11 @@
 #include <variant>
 #include <vector>
 
+#include "files.hpp"
 #include "headless_window.hpp"
 #include "safe/operations.hpp"
 #include "safe/vault_file.hpp"
+#include "vaults.hpp"
 
 namespace orva {
 namespace {
@@ -278,82 +280,66 @@ class MemoryScan {
     std::uint8_t* buffer_;
 };
 
+// Runs `make` in a child process, which writes `size` bytes of secrets to the
+// descriptor it is given, and receives them straight into `out` (in the
+// TestSecrets): the secrets are made nowhere else in this process. True when
+// all of them came and the child succeeded.
+template <class Make>
+bool receive_from_child(std::uint8_t* out, std::size_t size, Make make) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) {
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        ::_exit(make(pipe_fds[1]) ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    std::size_t got = 0;
+    for (ssize_t n; got < size && (n = ::read(pipe_fds[0], out + got, size - got)) > 0;) {
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0 && got == size;
+}
+
+// The key `code` gives with `salt`, derived and written to `fd`.
+bool send_key(int fd, std::string_view code, std::span<const std::uint8_t, SALT_LEN> salt) {
+    Key derived{};
+    derive_key(code, salt, derived);
+    return ::write(fd, derived.data(), derived.size()) == static_cast<ssize_t>(derived.size());
+}
+
 // Seals `text` under `codes[0]` into vault.bin beside this executable, in a
 // child process, and receives the keys every one of `codes` gives with that
 // salt into `keys` (KEY_LEN bytes each, in the TestSecrets).
 bool seal_in_child(std::span<const std::string_view> codes, std::string_view text,
                    std::uint8_t* keys) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) {
-        return false;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
+    return receive_from_child(keys, KEY_LEN * codes.size(), [&](int fd) {
         Salt salt;
         Nonce nonce;
         random_fill(salt);
         random_fill(nonce);
-        bool ok = true;
-        for (std::size_t i = 0; i < codes.size(); ++i) {
-            Key derived{};
-            derive_key(codes[i], salt, derived);
-            if (i == 0) {
-                const std::optional<Bytes> sealed =
-                    seal(derived, nonce,
-                         {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-                Bytes file(salt.begin(), salt.end());
-                file.insert(file.end(), nonce.begin(), nonce.end());
-                file.insert(file.end(), sealed->begin(), sealed->end());
-                ok = ok && write_vault(file);
-            }
-            ok = ok && ::write(pipe_fds[1], derived.data(), derived.size()) ==
-                           static_cast<ssize_t>(derived.size());
+        bool ok = write_vault(test::seal_vault(codes[0], salt, nonce, test::as_bytes(text)));
+        for (std::string_view code : codes) {
+            ok = ok && send_key(fd, code, salt);
         }
-        ::_exit(ok ? 0 : 1);
-    }
-    ::close(pipe_fds[1]);
-    const std::size_t want = KEY_LEN * codes.size();
-    std::size_t got = 0;
-    for (ssize_t n; got < want && (n = ::read(pipe_fds[0], keys + got, want - got)) > 0;) {
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0 && got == want;
+        return ok;
+    });
 }
 
 // The key `code` gives with the salt of vault.bin beside this executable,
 // derived in a child process and received into `key` (in the TestSecrets).
 bool key_of_vault_in_child(std::string_view code, std::uint8_t* key) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) {
-        return false;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
+    return receive_from_child(key, KEY_LEN, [&](int fd) {
         const ReadResult read = read_vault_at(vault_path());
         const auto* file = std::get_if<SecretBytes>(&read);
-        if (file == nullptr || file->size() < SALT_LEN) {
-            ::_exit(1);
-        }
-        Key derived{};
-        derive_key(code, std::span<const std::uint8_t, SALT_LEN>(file->data(), SALT_LEN), derived);
-        const bool ok = ::write(pipe_fds[1], derived.data(), derived.size()) ==
-                        static_cast<ssize_t>(derived.size());
-        ::_exit(ok ? 0 : 1);
-    }
-    ::close(pipe_fds[1]);
-    std::size_t got = 0;
-    for (ssize_t n; got < KEY_LEN && (n = ::read(pipe_fds[0], key + got, KEY_LEN - got)) > 0;) {
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0 && got == KEY_LEN;
+        return file != nullptr && file->size() >= SALT_LEN &&
+               send_key(fd, code, std::span<const std::uint8_t, SALT_LEN>(file->data(), SALT_LEN));
+    });
 }
 
 class StaleCopies : public ::testing::Test {
