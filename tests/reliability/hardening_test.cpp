@@ -84,6 +84,21 @@ class SilentDisplay {
     std::string name_;
 };
 
+// Starts `program` on `display` with nothing else in its environment but a
+// PATH; the child's pid, or -1.
+pid_t start_on(const std::string& program, const SilentDisplay& display) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string env_display = "DISPLAY=" + display.name();
+        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        char* const envp[] = {const_cast<char*>(env_display.c_str()),
+                              const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        ::execve(program.c_str(), argv, envp);
+        ::_exit(127);
+    }
+    return pid;
+}
+
 TEST(Hardening, StartedProgramRunsWithCoreLimitZero) {
     rlimit raised{};
     ASSERT_EQ(::getrlimit(RLIMIT_CORE, &raised), 0);
@@ -101,16 +116,8 @@ TEST(Hardening, StartedProgramRunsWithCoreLimitZero) {
 
     SilentDisplay display;
     ASSERT_FALSE(display.name().empty()) << "no free port for a display";
-    const pid_t pid = ::fork();
+    const pid_t pid = start_on(ORVA_BINARY, display);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const std::string env_display = "DISPLAY=" + display.name();
-        char* const argv[] = {const_cast<char*>(ORVA_BINARY), nullptr};
-        char* const envp[] = {const_cast<char*>(env_display.c_str()),
-                              const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-        ::execve(ORVA_BINARY, argv, envp);
-        ::_exit(127);
-    }
     const bool waiting = display.connected(20'000);
     const std::string seen = core_limits_of(pid);
     ::kill(pid, SIGKILL);
@@ -131,15 +138,7 @@ int reach_program_as_its_user(const std::string& program) {
     if (display.name().empty()) {
         return 77;
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const std::string env_display = "DISPLAY=" + display.name();
-        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        char* const envp[] = {const_cast<char*>(env_display.c_str()),
-                              const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-        ::execve(program.c_str(), argv, envp);
-        ::_exit(127);
-    }
+    const pid_t pid = start_on(program, display);
     int result = 4;
     if (pid > 0 && display.connected(20'000)) {
         result = 0;

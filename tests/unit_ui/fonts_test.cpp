@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "temp_dir.hpp"
 #include "texts.hpp"
 
 namespace orva {
@@ -161,16 +162,14 @@ std::string said_by_loading_fonts_twice(const std::string& config) {
 }
 
 TEST(FontsMissing, NoFontWithCyrillicIsSaidOnceWithTheFamilyAndHowToInstallOne) {
-    char dir[] = "/tmp/orva-fonts-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string config = std::string(dir) + "/fonts.conf";
+    const test::TempDir dir;
+    const std::string config = (dir / "fonts.conf").string();
     {
         std::ofstream out(config);
-        out << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "/none</dir><cachedir>" << dir
-            << "/cache</cachedir></fontconfig>\n";
+        out << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (dir / "none").string()
+            << "</dir><cachedir>" << (dir / "cache").string() << "</cachedir></fontconfig>\n";
     }
     const std::string said = said_by_loading_fonts_twice(config);
-    std::filesystem::remove_all(dir);
     EXPECT_NE(said.find("Cyrillic"), std::string::npos) << said;
     EXPECT_NE(said.find("\"sans-serif\""), std::string::npos) << said;
     EXPECT_NE(said.find("fonts-dejavu-core"), std::string::npos) << said;
