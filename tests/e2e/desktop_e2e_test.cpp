@@ -22,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool success_card(const View& v) {
-    return v.status_card() && near(v.status_card()->fill, GOOD_FILL, 3);
-}
-
 // The whole window is drawn: the four cards span its inner width, and its
 // margins, right and bottom edges included, are the panel's fill all along
 // (a part of the window left undrawn after a resize is black or stale).
@@ -88,7 +84,8 @@ TEST_F(UnderOpenbox, TypingAtOnceFillsTheAccessCodeField) {
     s.type(code);
     s.press("Return");
     s.park_pointer();
-    auto [img, opened] = s.wait_for([](const Image& i) { return success_card(read_view(i, 1.0)); });
+    auto [img, opened] =
+        s.wait_for([](const Image& i) { return read_view(i, 1.0).shows_opened(); });
     last = std::move(img);
     EXPECT_TRUE(opened) << "the code typed at start did not open the safe";
 }
@@ -173,7 +170,8 @@ TEST(Bundle, UnpackedIntoAFreshFolderCreatesAndOpensASafeThere) {
     type_access_code(s, code);
     s.press("Return");
     s.park_pointer();
-    auto [img, opened] = s.wait_for([](const Image& i) { return success_card(read_view(i, 1.0)); });
+    auto [img, opened] =
+        s.wait_for([](const Image& i) { return read_view(i, 1.0).shows_opened(); });
     EXPECT_TRUE(opened) << "the unpacked program did not open its safe";
     keep_picture(img);
 }

@@ -66,24 +66,18 @@ int main(int argc, char** argv) {
         type_access_code(s, code);
         s.press("Return");
         s.park_pointer();
-        save_png(s,
-                 settled(
-                     s,
-                     [](const Image&, const View& v) {
-                         return v.status_card() && near(v.status_card()->fill, GOOD_FILL, 3);
-                     },
-                     "the opened safe"),
-                 dir / "opened-en.png");
+        save_png(
+            s,
+            settled(
+                s, [](const Image&, const View& v) { return v.shows_opened(); }, "the opened safe"),
+            dir / "opened-en.png");
         type_access_code(s, "x");
         click_open(s);
-        save_png(s,
-                 settled(
-                     s,
-                     [](const Image&, const View& v) {
-                         return v.status_card() && near(v.status_card()->fill, BAD_FILL, 3);
-                     },
-                     "the refusal"),
-                 dir / "refused-en.png");
+        save_png(
+            s,
+            settled(
+                s, [](const Image&, const View& v) { return v.shows_refused(); }, "the refusal"),
+            dir / "refused-en.png");
     } catch (const std::exception& e) {
         std::cerr << "screenshots: " << e.what() << "\n";
         return 1;

@@ -135,11 +135,7 @@ std::optional<std::set<std::string>> found_in(int pid, const std::vector<Needle>
 }
 
 bool opened(Session& s) {
-    return s
-        .wait_for([&](const Image& img) {
-            const std::optional<Card> card = read_view(img, s.scale()).status_card();
-            return card && near(card->fill, GOOD_FILL, 3);
-        })
+    return s.wait_for([&](const Image& img) { return read_view(img, s.scale()).shows_opened(); })
         .second;
 }
 

@@ -158,9 +158,8 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
     // One more character makes it a wrong code.
     type_access_code(s(), "x");
     click_open(s());
-    ASSERT_TRUE(see([&](const Image&, const View& v) {
-        return v.status_card() && near(v.status_card()->fill, BAD_FILL, 3);
-    })) << "a wrong code and Open should show the refusal card";
+    ASSERT_TRUE(see([&](const Image&, const View& v) { return v.shows_refused(); }))
+        << "a wrong code and Open should show the refusal card";
     EXPECT_TRUE(near(view.status_card()->stroke, BAD, 12)) << to_string(view.status_card()->stroke);
     expect_spans_inner_width(*view.status_card(), width(), 1.0);
     EXPECT_EQ(fs::file_size(s().vault()), test::CREATED_VAULT_SIZE) << "a refusal changes nothing";
@@ -212,9 +211,8 @@ TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
     }
     s().type(code);
     s().press("Return");
-    ASSERT_TRUE(see([&](const Image&, const View& v) {
-        return v.status_card() && near(v.status_card()->fill, GOOD_FILL, 3);
-    })) << "the safe did not open with the keyboard";
+    ASSERT_TRUE(see([&](const Image&, const View& v) { return v.shows_opened(); }))
+        << "the safe did not open with the keyboard";
 }
 
 TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {

@@ -38,6 +38,16 @@ std::optional<Card> View::status_card() const {
     return c;
 }
 
+bool View::shows_opened() const {
+    const std::optional<Card> card = status_card();
+    return card && near(card->fill, GOOD_FILL, 3);
+}
+
+bool View::shows_refused() const {
+    const std::optional<Card> card = status_card();
+    return card && near(card->fill, BAD_FILL, 3);
+}
+
 Box View::status_band(int window_width) const {
     const int top = create_card().box.bottom();
     const int bottom = cards.at(3).box.y;

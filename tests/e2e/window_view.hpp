@@ -23,6 +23,9 @@ struct View {
     const Card& create_card() const { return cards.at(2); }
     // The success or refusal card, when one is shown (it follows the Create card).
     std::optional<Card> status_card() const;
+    // Whether that card is the success card (an opened safe) or the refusal card.
+    bool shows_opened() const;
+    bool shows_refused() const;
     // The card after the status area: How it works.
     const Card& how_card() const { return cards.at(status_card() ? 4 : 3); }
     // The strip between the Create card and the next card, where a status
