@@ -1,7 +1,9 @@
 // The frame cycle and the sections, driven through ImGui's input like a user.
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -411,14 +413,24 @@ TEST_F(FrameTest, EachCodeFieldShowsItsOwnHintInBothLanguages) {
     }
 }
 
+// A label drawn in a status card, by its probe name, with its colour.
+struct Label {
+    std::string name;
+    ImU32 colour;
+    bool operator==(const Label&) const = default;
+    // Named with its colour as #RRGGBB, so a failure says which label is off.
+    friend void PrintTo(const Label& label, std::ostream* out) {
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", (label.colour >> IM_COL32_R_SHIFT) & 0xFF,
+                      (label.colour >> IM_COL32_G_SHIFT) & 0xFF,
+                      (label.colour >> IM_COL32_B_SHIFT) & 0xFF);
+        *out << label.name << ' ' << rgb;
+    }
+};
+
 // Every label of both status cards in its colour: the title in the card's
 // colour, the opened text and the cancellation bright, the note dim.
 TEST_F(FrameTest, EveryLabelOfBothStatusCardsHasItsColour) {
-    struct Label {
-        std::string name;
-        ImU32 colour;
-        bool operator==(const Label&) const = default;
-    };
     struct CardCase {
         const char* name;
         Status status;
