@@ -6,8 +6,9 @@ struct GLFWwindow;
 namespace orva {
 
 // Replaces the GLFW backend's clipboard reader (call after the backend's
-// init): the text is copied into guarded storage and GLFW's own copy, which
-// it would keep until the next paste, is overwritten with zeros.
+// init): the text is copied into guarded storage; GLFW's own copy, which it
+// would keep until the next paste, and what Xlib and XCB kept of it on the
+// way are overwritten with zeros.
 void read_clipboard_safely(GLFWwindow* window);
 
 // Wipes the copy of the last paste; call after every frame, when ImGui has

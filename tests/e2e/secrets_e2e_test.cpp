@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -162,23 +163,10 @@ class WindowSecrets : public testing::Test {
 TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
     const std::string a = random_code(random, 16);
     const std::string b = random_code(random, 16);
-    const std::string pasted = random_code(random, 16);
     seal(a);
     std::vector<Needle> needles;
     add_pieces("code A", a, needles);
     add_pieces("code B", b, needles);
-    add_pieces("the paste", pasted, needles);
-
-    test::TempDir owner_dir;
-    Child owner({.argv = {SELECTION_OWNER, pasted},
-                 .env = s.x().environment(),
-                 .stdout_file = owner_dir.path() / "out"});
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return test::read_text(owner_dir.path() / "out").find("ready") != std::string::npos;
-        },
-        5s))
-        << "no program holds the selection";
 
     // B typed and erased, A typed, Enter: the safe opens.
     s.press("Tab");
@@ -188,21 +176,37 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
     s.press("Return");
     ASSERT_TRUE(opened(s)) << "the code typed did not open the safe";
 
-    // A erased, the other program's selection pasted in its place: only the
-    // paste, in the field and in the toolkit's edit buffers.
+    // A erased; then pastes from another program's selection, one after the
+    // other, each erased before the next. Their lengths put the buffers they
+    // pass through (the X connection's, Xlib's, GLFW's, the field's) in
+    // different heap size classes, so that a copy left behind is not merely
+    // overwritten by chance. While a paste is in the field it is the only
+    // one found.
     s.press("Tab");
     erase_field(s);
-    s.press("ctrl+v");
-    std::optional<std::set<std::string>> found = found_in(s.app().pid(), needles);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(*found, (std::set<std::string>{"the paste (UTF-8)", "the paste (UTF-16)"}))
-        << "while the paste is in the field";
+    test::TempDir owner_dir;
+    for (const std::size_t length : {16, 27, 45}) {
+        const std::string pasted = random_code(random, length);
+        const std::string name = "the paste of " + std::to_string(length);
+        add_pieces(name, pasted, needles);
+        const std::filesystem::path ready = owner_dir.path() / name;
+        Child owner(
+            {.argv = {SELECTION_OWNER, pasted}, .env = s.x().environment(), .stdout_file = ready});
+        ASSERT_TRUE(wait_until(
+            [&] { return test::read_text(ready).find("ready") != std::string::npos; }, 5s))
+            << "no program holds the selection";
+        s.press("ctrl+v");
+        const std::optional<std::set<std::string>> found = found_in(s.app().pid(), needles);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, (std::set<std::string>{name + " (UTF-8)", name + " (UTF-16)"}))
+            << "while " << name << " is in the field";
+        erase_field(s);
+    }
 
-    // The paste erased and the field left: nothing.
-    erase_field(s);
+    // The last paste erased and the field left: nothing.
     s.press("Escape");
     s.wait_for([](const Image&) { return false; }, 300ms);  // a few frames
-    found = found_in(s.app().pid(), needles);
+    const std::optional<std::set<std::string>> found = found_in(s.app().pid(), needles);
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, std::set<std::string>{}) << "after the field was emptied";
 }
