@@ -94,8 +94,9 @@ const char* read_clipboard(void* user_data) {
     const char* text = nullptr;
     {
         // On its way to GLFW the selection passes through the reply XCB
-        // received and the copy Xlib makes of the property; both are freed
-        // inside this call, unwiped unless the frees wipe.
+        // received, the copy Xlib makes of the property and, when it comes
+        // in pieces, the buffer GLFW grows to join them; all are freed (or
+        // moved by realloc) inside this call, unwiped unless the frees wipe.
         const WipingFrees wiping;
         text = glfwGetClipboardString(window);
     }

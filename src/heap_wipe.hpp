@@ -5,8 +5,8 @@
 namespace orva {
 
 // While one of these lives, every block freed in the process (by any
-// library, through free) is overwritten with zeros before it goes back to
-// the heap. Outside such a scope free is the C library's own. Under the
+// library, through free, or moved by realloc) is overwritten with zeros
+// before it goes back to the heap. Outside such a scope free is the C library's own. Under the
 // address sanitizer, which brings its own allocator, it does nothing.
 class WipingFrees {
   public:

@@ -180,18 +180,27 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
     // other, each erased before the next. Their lengths put the buffers they
     // pass through (the X connection's, Xlib's, GLFW's, the field's) in
     // different heap size classes, so that a copy left behind is not merely
-    // overwritten by chance. While a paste is in the field it is the only
-    // one found.
+    // overwritten by chance; the last comes in pieces, which GLFW joins in a
+    // buffer it grows. While a paste is in the field it is the only one found.
+    struct Paste {
+        std::size_t length;
+        const char* owner;
+        const char* how;
+    };
+    const Paste pastes[] = {{16, SELECTION_OWNER, "whole"},
+                            {27, SELECTION_OWNER, "whole"},
+                            {45, SELECTION_OWNER, "whole"},
+                            {60, INCR_SELECTION_OWNER, "in pieces"}};
     s.press("Tab");
     erase_field(s);
     test::TempDir owner_dir;
-    for (const std::size_t length : {16, 27, 45}) {
-        const std::string pasted = random_code(random, length);
-        const std::string name = "the paste of " + std::to_string(length);
+    for (const Paste& paste : pastes) {
+        const std::string pasted = random_code(random, paste.length);
+        const std::string name = "the paste of " + std::to_string(paste.length) + " " + paste.how;
         add_pieces(name, pasted, needles);
         const std::filesystem::path ready = owner_dir.path() / name;
         Child owner(
-            {.argv = {SELECTION_OWNER, pasted}, .env = s.x().environment(), .stdout_file = ready});
+            {.argv = {paste.owner, pasted}, .env = s.x().environment(), .stdout_file = ready});
         ASSERT_TRUE(wait_until(
             [&] { return test::read_text(ready).find("ready") != std::string::npos; }, 5s))
             << "no program holds the selection";
