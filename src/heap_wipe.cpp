@@ -54,12 +54,12 @@ extern "C" void free(void* block) noexcept {
 // the bytes copied, the old one wiped and freed. One that is large enough
 // stays where it is.
 extern "C" void* realloc(void* block, std::size_t size) noexcept {
-    if (block == nullptr || size == 0 || !wiping()) {
-        if (block != nullptr && size == 0) {
-            free(block);  // as the C library does: the block freed, no new one
-            return nullptr;
-        }
+    if (block == nullptr || !wiping()) {
         return __libc_realloc(block, size);
+    }
+    if (size == 0) {
+        free(block);  // as the C library does: the block freed, no new one
+        return nullptr;
     }
     const std::size_t usable = malloc_usable_size(block);
     if (size <= usable) {
