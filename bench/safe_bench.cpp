@@ -9,7 +9,7 @@
 
 #include "bench_inputs.hpp"
 #include "safe/operations.hpp"
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
 #include "safe_inputs.hpp"
 #include "temp_dir.hpp"
 

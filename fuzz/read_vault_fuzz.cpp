@@ -29,7 +29,7 @@
 
 #include "open_oracle.hpp"
 #include "safe/operations.hpp"
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
 
 extern "C" {
 int __real_fstat(int fd, struct stat* st);

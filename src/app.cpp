@@ -8,7 +8,7 @@
 #include "palette.hpp"
 #include "probe.hpp"
 #include "requests.hpp"
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
 #include "style.hpp"
 #include "texts.hpp"
 #include "ui/create_section.hpp"
@@ -22,9 +22,6 @@ namespace orva {
 
 namespace {
 
-// The presence flag of the last frame drawn, for the shell's idle check.
-bool g_vault_shown = false;
-
 // The panel's content, top to bottom, in its fixed order; runs the open
 // request right after the Open card.
 void show_panel(const Texts& texts, SafeApp& app) {
@@ -34,7 +31,7 @@ void show_panel(const Texts& texts, SafeApp& app) {
     space(8.0f);
 
     const bool vault_present = vault_exists();
-    g_vault_shown = vault_present;
+    app.vault_shown = vault_present;
     card_frame(CARD_FILL, CARD_STROKE, [&] { show_vault_indicator(texts, vault_present); });
     probe_item("card_vault");
     space(10.0f);
@@ -92,8 +89,8 @@ void update(SafeApp& app) {
     forget_edit_copies();
 }
 
-bool vault_shown() {
-    return g_vault_shown;
+bool vault_indicator_outdated(const SafeApp& app) {
+    return vault_exists() != app.vault_shown;
 }
 
 }  // namespace orva

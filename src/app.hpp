@@ -1,47 +1,18 @@
-// Application state and the per-frame cycle.
+// The frame cycle: the start state and one frame of the whole window.
 //
-// The types here are plain values: the requests map the safe's outcomes onto
-// Status, the frame cycle stores them. Nothing in this header needs the GUI
-// toolkit.
+// What outlives a frame: `SafeApp` (state.hpp), which the shell owns, and what
+// the toolkit remembers itself (keyboard focus, open collapsible sections).
+// Beside them, process-wide and each in the one file that owns it:
+//   - the style's scale and the loaded fonts (style.cpp, fonts), rebuilt when
+//     the display's scale changes;
+//   - the last pasted text (clipboard.cpp), wiped after the frame that used it;
+//   - the key releases held over to the next frame (key_taps, in the shell);
+//   - the item probe of the tests and the benchmark (probe.cpp), off otherwise.
 #pragma once
 
-#include <cstdint>
-#include <variant>
-
-#include "safe/open_error.hpp"
-#include "safe/secret.hpp"
+#include "state.hpp"
 
 namespace orva {
-
-enum class Language { Ukrainian, English };
-
-// Status records outcomes, never messages: the status area words it in the
-// language that is current when it is drawn.
-struct Idle {};
-struct Opened {
-    SecretText text;  // an opened safe's text: guarded, wiped when replaced
-};
-struct Refused {};
-struct OpenFailed {
-    OpenError error;  // NotFound or Damaged; KeyDidNotFit always becomes Refused
-};
-struct Created {
-    std::uint64_t bytes;
-};
-struct NeedNewCode {};
-struct CreateFailed {};
-
-using Status = std::variant<Idle, Opened, Refused, OpenFailed, Created, NeedNewCode, CreateFailed>;
-
-// The whole application state. Nothing else survives from one frame to the next
-// except what the toolkit remembers (keyboard focus, open collapsible sections).
-// The codes are secrets: guarded storage, wiped when they change or go.
-struct SafeApp {
-    SecretText code;
-    SecretText new_code;
-    Status status = Idle{};
-    Language language = Language::Ukrainian;
-};
 
 // Installs the style at `scale` pixels per point and returns the start state:
 // empty codes, Idle, Ukrainian.
@@ -57,8 +28,8 @@ void update(SafeApp& app);
 // field (ImGui ignores characters in the frame that activates a field).
 inline constexpr int LAYOUT_FRAMES = 2;
 
-// Whether the vault indicator of the last frame drawn showed vault.bin as
-// present: the shell redraws an idle window only when the file disagrees.
-bool vault_shown();
+// Whether an idle window is out of date: the vault indicator of the last frame
+// drawn disagrees with the file system now.
+bool vault_indicator_outdated(const SafeApp& app);
 
 }  // namespace orva

@@ -19,7 +19,6 @@
 #include "palette.hpp"
 #include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
-#include "safe/vault_file.hpp"
 #include "toolkit_memory.hpp"
 
 namespace {
@@ -235,7 +234,7 @@ void run(Window& window) {
         // Woken by the time-out alone, only the vault indicator can have
         // changed: an unchanged window is not drawn again. (The frame itself
         // asks the file system once more, as every frame does.)
-        if (!settling && g_events == seen && orva::vault_exists() == orva::vault_shown()) {
+        if (!settling && g_events == seen && !orva::vault_indicator_outdated(app)) {
             continue;
         }
         draw_frame(window, follower, app);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app.hpp"
+#include "state.hpp"
 
 namespace orva {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app.hpp"
+#include "language.hpp"
 
 namespace orva {
 

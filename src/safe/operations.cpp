@@ -4,6 +4,8 @@
 #include <new>
 
 #include "safe/utf8.hpp"
+#include "safe/vault_reader.hpp"
+#include "safe/vault_writer.hpp"
 
 namespace orva {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "safe/secret.hpp"
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
 
 namespace orva {
 

@@ -1,7 +1,7 @@
 // The collapsible Create section: a new code and the Create safe button.
 #pragma once
 
-#include "app.hpp"
+#include "state.hpp"
 #include "texts.hpp"
 
 namespace orva {

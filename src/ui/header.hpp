@@ -1,7 +1,7 @@
 // The header row and the vault indicator.
 #pragma once
 
-#include "app.hpp"
+#include "language.hpp"
 #include "texts.hpp"
 
 namespace orva {

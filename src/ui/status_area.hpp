@@ -1,7 +1,7 @@
 // The status area: the outcome of the last request in the current language.
 #pragma once
 
-#include "app.hpp"
+#include "state.hpp"
 #include "texts.hpp"
 
 namespace orva {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
 
 namespace orva::testing {
 

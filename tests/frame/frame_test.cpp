@@ -19,7 +19,8 @@
 #include "palette.hpp"
 #include "safe/operations.hpp"
 #include "safe/sealing.hpp"
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
+#include "safe/vault_writer.hpp"
 #include "texts.hpp"
 #include "vaults.hpp"
 

@@ -20,6 +20,7 @@
 
 #include "files.hpp"
 #include "safe/operations.hpp"
+#include "safe/vault_writer.hpp"
 #include "temp_dir.hpp"
 #include "vaults.hpp"
 

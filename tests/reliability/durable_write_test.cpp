@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "files.hpp"
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
+#include "safe/vault_writer.hpp"
 #include "temp_dir.hpp"
 #include "vaults.hpp"
 

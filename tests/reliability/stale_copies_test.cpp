@@ -34,7 +34,8 @@
 #include "files.hpp"
 #include "headless_window.hpp"
 #include "safe/operations.hpp"
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
+#include "safe/vault_writer.hpp"
 #include "vaults.hpp"
 
 namespace orva {

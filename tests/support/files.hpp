@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "safe/vault_file.hpp"
+#include "safe/vault_reader.hpp"
 
 namespace orva::test {
 

@@ -1,4 +1,4 @@
-// The vault file: where it lies, its layout, and whole-file read and write.
+// The vault file: where it lies, its layout, and its whole-file read.
 //
 // Layout (no magic, no version, no length field):
 //   0..15   salt   (Argon2id)
@@ -47,16 +47,5 @@ bool vault_exists();
 // FIFOs, devices and directories are Unreadable and never opened.
 ReadResult read_vault_at(const std::filesystem::path& path);
 ReadResult read_vault();
-
-// Replaces the file at `path` with exactly `bytes`, atomically and durably:
-// a temporary file in the same directory, written whole and fsync'ed, renamed
-// over the target, then the directory fsync'ed. A replaced file's mode (and,
-// for root, its owner) carries over; a new file gets 0600 less the umask. A
-// link at `path` is followed only when it belongs to this user, to root or to
-// the owner of its folder (each link of a chain); otherwise nothing is
-// written. On any failure the temporary file is removed and the previous file
-// is left as it was. Returns success.
-bool write_vault_at(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-bool write_vault(std::span<const std::uint8_t> bytes);
 
 }  // namespace orva
