@@ -18,6 +18,7 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
 endif()
 
 install(TARGETS orva RUNTIME DESTINATION .)
+install(TARGETS orva-paste RUNTIME DESTINATION .)  # the paste helper, beside the window
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 install(FILES ${ORVA_IMGUI_NOTICE} DESTINATION . RENAME LICENSE-imgui.txt)
 

@@ -1,0 +1,207 @@
+#include "paste_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "paste/protocol.hpp"
+
+namespace orva {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the X server is and how to be let in: the helper's whole environment.
+std::vector<std::string> helper_environment() {
+    std::vector<std::string> environment;
+    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+        if (const char* value = std::getenv(name); value != nullptr) {
+            environment.push_back(std::string(name) + "=" + value);
+        }
+    }
+    return environment;
+}
+
+struct Started {
+    pid_t pid = -1;
+    int output = -1;  // the read end of its standard output, non-blocking
+};
+
+// posix_spawn, not fork: this process runs threads (the GL driver's), and
+// the child runs nothing of ours before exec. It gets /dev/null for input
+// and errors, the pipe as output, no other descriptor, every signal at its
+// default and unblocked.
+std::optional<Started> start(const char* helper) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> environment = helper_environment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    char name[] = "orva-paste";
+    char* argv[] = {name, nullptr};
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, helper, &actions, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[1]);
+    if (failed != 0 || ::fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK) != 0) {
+        ::close(pipe_ends[0]);
+        if (failed == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        return std::nullopt;
+    }
+    return Started{pid, pipe_ends[0]};
+}
+
+enum class Read { DONE, ENDED, LATE, FAILED };
+
+// Reads exactly `size` bytes into `into` before `until`.
+Read read_exactly(int fd, void* into, std::size_t size, Clock::time_point until) {
+    auto* at = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, at, size);
+        if (got > 0) {
+            at += got;
+            size -= static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got == 0) {
+            return Read::ENDED;
+        }
+        if (errno != EAGAIN && errno != EINTR) {
+            return Read::FAILED;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) {
+            return Read::LATE;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        ::poll(&readable, 1, static_cast<int>(left.count()));
+    }
+    return Read::DONE;
+}
+
+// The text the helper sends: its length, the bytes, the end of the stream.
+Read read_answer(int fd, Clock::time_point until, SecretText& text) {
+    paste::Length length = 0;
+    Read read = read_exactly(fd, &length, sizeof length, until);
+    if (read != Read::DONE) {
+        return read;
+    }
+    if (length > paste::MAX_TEXT_BYTES) {
+        return Read::FAILED;
+    }
+    try {
+        read = read_exactly(fd, text.edit_buffer(length), length, until);
+    } catch (const std::bad_alloc&) {
+        return Read::FAILED;
+    }
+    text.settle();
+    if (read != Read::DONE) {
+        return read == Read::ENDED ? Read::FAILED : read;
+    }
+    char more = 0;
+    read = read_exactly(fd, &more, 1, until);
+    return read == Read::ENDED ? Read::DONE : read == Read::DONE ? Read::FAILED : read;
+}
+
+// The helper's exit status if it exits before `until` (at once when
+// `end_now`); nullopt once it had to be killed. Reaped either way.
+std::optional<int> finish(pid_t pid, Clock::time_point until, bool end_now) {
+    int status = 0;
+    while (!end_now) {
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid) {
+            return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+        }
+        if (reaped < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+        if (Clock::now() >= until) {
+            break;
+        }
+        // Its output has ended, so it is exiting: this takes a moment at most.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+PasteOutcome paste_through_helper(const char* helper, std::chrono::milliseconds limit,
+                                  SecretText& text) noexcept {
+    text.clear();
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        return PasteOutcome::UNAVAILABLE;
+    }
+    const Clock::time_point until = Clock::now() + limit;
+    std::optional<Started> helper_process;
+    try {
+        helper_process = start(helper);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!helper_process) {
+        return PasteOutcome::UNAVAILABLE;
+    }
+    const Read read = read_answer(helper_process->output, until, text);
+    ::close(helper_process->output);
+    const bool answered = read == Read::DONE || read == Read::ENDED;
+    const std::optional<int> status = finish(helper_process->pid, until, !answered);
+    if (read == Read::DONE && status == 0) {
+        return PasteOutcome::PASTED;
+    }
+    text.clear();
+    if (read == Read::FAILED) {
+        return PasteOutcome::NOTHING;
+    }
+    if (read == Read::LATE || !status) {
+        return PasteOutcome::TIMED_OUT;
+    }
+    switch (*status) {
+        case paste::NO_DISPLAY:
+            return PasteOutcome::UNAVAILABLE;
+        case paste::TIMED_OUT:
+            return PasteOutcome::TIMED_OUT;
+        default:
+            return PasteOutcome::NOTHING;
+    }
+}
+
+}  // namespace orva

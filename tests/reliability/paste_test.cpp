@@ -1,0 +1,215 @@
+// The window's paste path against a private X server: the real helper, run as
+// the window runs it, and selection owners that answer, refuse, answer with
+// something that is no text, send pieces, never answer or die in the middle.
+// Every paste ends within the time limit, with nothing pasted unless the text
+// came whole.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files.hpp"
+#include "paste/protocol.hpp"
+#include "paste_process.hpp"
+#include "process.hpp"
+#include "temp_dir.hpp"
+#include "x_server.hpp"
+
+namespace orva {
+
+void PrintTo(PasteOutcome outcome, std::ostream* out) {
+    switch (outcome) {
+        case PasteOutcome::PASTED:
+            *out << "PASTED";
+            return;
+        case PasteOutcome::NOTHING:
+            *out << "NOTHING";
+            return;
+        case PasteOutcome::TIMED_OUT:
+            *out << "TIMED_OUT";
+            return;
+        case PasteOutcome::UNAVAILABLE:
+            *out << "UNAVAILABLE";
+            return;
+    }
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Child;
+using Clock = std::chrono::steady_clock;
+
+struct Pasted {
+    PasteOutcome outcome;
+    std::string text;
+    std::chrono::milliseconds took;
+};
+
+// The helper processes this test process started that still exist, running
+// or waiting to be reaped.
+std::vector<std::string> helpers_left() {
+    std::vector<std::string> left;
+    const std::string parent = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state, ppid;
+        if (stat >> pid >> name >> state >> ppid && ppid == parent && name == "(orva-paste)") {
+            left.push_back(pid + " " + state);
+        }
+    }
+    return left;
+}
+
+class Paste : public testing::Test {
+  protected:
+    Paste() { ::setenv("DISPLAY", x_.display_name().c_str(), 1); }
+
+    // A selection owner (scripted_selection_owner) started with `args`, once
+    // it holds the clipboard.
+    void own(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {SCRIPTED_SELECTION_OWNER};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::filesystem::path ready = dir_ / "owner.stdout";
+        owner_ = std::make_unique<Child>(
+            Child::Spec{.argv = argv, .env = x_.environment(), .stdout_file = ready});
+        ASSERT_TRUE(e2e::wait_until(
+            [&] { return test::read_text(ready).find("ready") != std::string::npos; }, 5s))
+            << "the owner did not take the selection";
+    }
+
+    static Pasted paste(const char* helper = PASTE_HELPER) {
+        SecretText text("left over");
+        const auto start = Clock::now();
+        const PasteOutcome outcome = paste_through_helper(helper, paste::TIME_LIMIT, text);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        return {outcome, std::string(text.view()), took};
+    }
+
+    e2e::XServer x_{64, 64};
+    test::TempDir dir_;
+    std::unique_ptr<Child> owner_;
+};
+
+TEST_F(Paste, TextArrivesWholeInEveryFormAnOwnerMaySendIt) {
+    // Pieces of 7 bytes split the two-byte letters; 64 KiB pieces carry 1 MiB.
+    const std::string cyrillic = "ключ-ЇЄ-₴-" + std::string(200, 'x') + "-кінець";
+    const std::string mebibyte(1 << 20, 'm');
+    std::string mebibyte_file = "@";  // the owner reads it from the file
+    mebibyte_file += (dir_ / "mebibyte").string();
+    test::write_file(dir_ / "mebibyte", test::as_bytes(mebibyte));
+    struct Case {
+        std::vector<std::string> owner;
+        std::string expected;
+    } cases[] = {
+        {{"whole", cyrillic}, cyrillic},
+        {{"whole", mebibyte_file}, mebibyte},
+        {{"latin1", "caf\xE9 \xFF!"}, "caf\xC3\xA9 \xC3\xBF!"},
+        {{"pieces", cyrillic, "7"}, cyrillic},
+        {{"pieces", mebibyte_file, "65536"}, mebibyte},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(own(c.owner));
+        const Pasted pasted = paste();
+        EXPECT_EQ(pasted.outcome, PasteOutcome::PASTED) << c.owner[0];
+        EXPECT_EQ(pasted.text.size(), c.expected.size()) << c.owner[0];
+        EXPECT_TRUE(pasted.text == c.expected) << c.owner[0];
+    }
+}
+
+TEST_F(Paste, AnswersThatAreNoTextPasteNothingAtOnce) {
+    const std::vector<std::vector<std::string>> owners = {
+        {"refuse"}, {"wrong_type", "not a text"}, {}};  // {}: nobody owns the clipboard
+    for (const auto& owner : owners) {
+        const std::string name = owner.empty() ? "no owner" : owner[0];
+        owner_.reset();
+        if (!owner.empty()) {
+            ASSERT_NO_FATAL_FAILURE(own(owner));
+        }
+        const Pasted pasted = paste();
+        EXPECT_EQ(pasted.outcome, PasteOutcome::NOTHING) << name;
+        EXPECT_EQ(pasted.text, "") << name;
+        EXPECT_LT(pasted.took, paste::TIME_LIMIT / 2) << name << " waited for nothing";
+    }
+}
+
+TEST_F(Paste, AnOwnerThatNeverAnswersCostsTheTimeLimitAndNoMore) {
+    ASSERT_NO_FATAL_FAILURE(own({"silent"}));
+    const Pasted pasted = paste();
+    EXPECT_EQ(pasted.outcome, PasteOutcome::TIMED_OUT);
+    EXPECT_EQ(pasted.text, "");
+    EXPECT_GE(pasted.took, paste::TIME_LIMIT - 100ms);
+    EXPECT_LT(pasted.took, paste::TIME_LIMIT + 1s);
+    EXPECT_EQ(helpers_left(), std::vector<std::string>{}) << "the helper was not ended and reaped";
+}
+
+// The owner sends the INCR answer and one piece, then exits: the next piece
+// never comes, and the helper gives up at its limit for one piece, well
+// before the limit of the whole paste.
+TEST_F(Paste, AnOwnerThatDiesInTheMiddleOfATransferEndsItAtThePieceLimit) {
+    ASSERT_NO_FATAL_FAILURE(own({"pieces_then_exit", std::string(500, 'p'), "100"}));
+    const Pasted pasted = paste();
+    EXPECT_EQ(pasted.outcome, PasteOutcome::TIMED_OUT);
+    EXPECT_EQ(pasted.text, "");
+    EXPECT_LT(pasted.took, paste::TIME_LIMIT - 200ms);
+    EXPECT_EQ(helpers_left(), std::vector<std::string>{});
+}
+
+// A copy of the stand-in helper under the name that says what it does.
+std::filesystem::path stand_in(const test::TempDir& dir, const char* role) {
+    const std::filesystem::path path = dir.path() / role;
+    std::filesystem::copy_file(FAKE_PASTE_HELPER, path);
+    return path;
+}
+
+TEST_F(Paste, TheHelperGetsTheDisplayAndNothingElseOfTheWindow) {
+    ::setenv("XAUTHORITY", "/nonexistent/xauthority", 1);
+    ::setenv("ORVA_SECRET_NOT_FOR_THE_HELPER", "1", 1);
+    // A descriptor the window holds without close-on-exec.
+    const int inherited = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inherited, 3);
+    const Pasted pasted = paste(stand_in(dir_, "report").c_str());
+    ::close(inherited);
+    ::unsetenv("XAUTHORITY");
+    ::unsetenv("ORVA_SECRET_NOT_FOR_THE_HELPER");
+
+    ASSERT_EQ(pasted.outcome, PasteOutcome::PASTED);
+    std::set<std::string> lines;
+    std::istringstream text(pasted.text);
+    for (std::string line; std::getline(text, line);) {
+        lines.insert(line);
+    }
+    EXPECT_EQ(lines, (std::set<std::string>{"DISPLAY=" + x_.display_name(),
+                                            "XAUTHORITY=/nonexistent/xauthority", "fd 0", "fd 1",
+                                            "fd 2"}));
+}
+
+TEST_F(Paste, AnAnswerCutShortTooLongOrFollowedByAFailurePastesNothing) {
+    for (const char* role : {"cut_short", "overlong", "then_fails"}) {
+        const Pasted pasted = paste(stand_in(dir_, role).c_str());
+        EXPECT_EQ(pasted.outcome, PasteOutcome::NOTHING) << role;
+        EXPECT_EQ(pasted.text, "") << role;
+    }
+}
+
+// With no X display (GLFW's Wayland build in a Wayland session) there is no
+// selection the helper could read: nothing is pasted, and nothing started.
+TEST_F(Paste, WithoutADisplayNothingIsPastedAndNoHelperStarted) {
+    ::unsetenv("DISPLAY");
+    const Pasted pasted = paste(stand_in(dir_, "report").c_str());
+    EXPECT_EQ(pasted.outcome, PasteOutcome::UNAVAILABLE);
+    EXPECT_EQ(pasted.text, "");
+}
+
+}  // namespace
+}  // namespace orva
