@@ -39,10 +39,11 @@ const char* read_clipboard(void*) {
 
 }  // namespace
 
-// The window is on the display DISPLAY names, the one the helper opens.
-void read_clipboard_safely(GLFWwindow*) {
+// The window is on the display DISPLAY names, the one the helper opens. The
+// backend's writer stays, and needs the window as its user data.
+void read_clipboard_safely(GLFWwindow* window) {
     ImGuiIO& io = ImGui::GetIO();
-    io.ClipboardUserData = nullptr;
+    io.ClipboardUserData = window;
     io.GetClipboardTextFn = read_clipboard;
 }
 
