@@ -156,7 +156,8 @@ TEST(Bundle, UnpackedIntoAFreshFolderCreatesAndOpensASafeThere) {
         files.push_back(entry.path().filename().string());
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"LICENSE-imgui.txt", "README.md", "orva"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"LICENSE-imgui.txt", "README.md", "orva", "orva-paste"}));
     EXPECT_NE(test::read_text(folder / "LICENSE-imgui.txt").find("Omar Cornut"), std::string::npos);
 
     Session s({.app_folder = folder});
