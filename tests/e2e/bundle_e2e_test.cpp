@@ -179,6 +179,24 @@ TEST(Bundle, UnpackedAgainOverItsFolderKeepsTheSafe) {
     EXPECT_TRUE(opens_in_window(s, code)) << "the program unpacked again did not open the safe";
 }
 
+// `cmake --install --prefix DIR` lays out the archive's folder in DIR, with the
+// program stripped as in the archive.
+TEST(Bundle, CmakeInstallLaysOutTheSameFolderStripped) {
+    const test::TempDir archive_dir, prefix;
+    unpack(archive_dir.path());
+    ASSERT_EQ(
+        run_tool({ORVA_CMAKE, "--install", ORVA_BUILD_DIR, "--prefix", prefix.path().string()},
+                 tool_environment(), 60s),
+        0);
+    EXPECT_EQ(files_below(prefix.path()), files_below(archive_dir.path()));
+    const std::string program = (prefix.path() / FOLDER / "orva").string();
+    ASSERT_EQ(run_tool({"readelf", "-S", program}, tool_environment()), 0);
+    EXPECT_EQ(run_tool({"sh", "-c", "readelf -S \"$0\" | grep -q '\\.symtab'", program},
+                       tool_environment()),
+              1)
+        << program << " keeps its symbol table";
+}
+
 // The value of `key` in the [Desktop Entry] group, with a string's escapes
 // (\\s \\n \\t \\r \\\\) undone; empty when it is missing.
 std::string desktop_entry_value(const fs::path& file, const std::string& key) {
