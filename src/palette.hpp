@@ -1,6 +1,6 @@
-// The window's ten colours, and the shades of interactive states mixed from them: opaque sRGB,
-// stored as ImGui packs them (red in the lowest byte, so the bytes in memory read red, green, blue,
-// alpha).
+// The window's ten colours, the shades of interactive states mixed from them and the selection
+// background, stored as ImGui packs them (red in the lowest byte, so the bytes in memory read red,
+// green, blue, alpha). All are opaque sRGB but the selection, which is premultiplied.
 #pragma once
 
 #include <imgui.h>

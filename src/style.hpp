@@ -1,4 +1,5 @@
-// The visual style and the application record made before the first frame.
+// The visual style, installed before the first frame and again whenever the
+// display's scale changes, and the scale it was installed at.
 #pragma once
 
 #include <imgui.h>
