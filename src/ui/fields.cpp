@@ -7,6 +7,7 @@
 #include <string>
 
 #include "probe.hpp"
+#include "selection.hpp"
 #include "style.hpp"
 #include "tab_order.hpp"
 
@@ -81,8 +82,10 @@ void code_field(std::string_view probe_name, const char* id, std::string_view hi
     constexpr ImGuiInputTextFlags flags =
         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo |
         ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
+    FieldUnderlay underlay;
     ImGui::InputTextWithHint(id, hint_text.c_str(), buffer, static_cast<int>(code.capacity() + 1),
                              flags, on_field_event, &code);
+    underlay.finish();
     tab_stop(TabStop::TextField);
     code.settle();  // ImGui wrote in place: take the length, wipe what was cut off
     scrub_edit_state(ImGui::GetItemID(), code);
