@@ -4,22 +4,15 @@
 // program's memory; and an emoji typed into the field is dropped. Reading
 // the memory of the program, which makes itself non-dumpable, needs root (as
 // in CI); elsewhere the test says so and skips.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "files.hpp"
+#include "memory_scan.hpp"
 #include "pixels.hpp"
 #include "safe/operations.hpp"
 #include "session.hpp"
@@ -29,111 +22,9 @@
 namespace orva::e2e {
 namespace {
 
-constexpr std::size_t PIECE = 12;
-
-std::u32string code_points(const std::string& utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
-
-std::string utf8_of(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::string utf16_of(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
-
-// A code of `length` letters and digits of both scripts, drawn at random.
-std::string random_code(std::mt19937& random, std::size_t length) {
-    const std::u32string letters = U"abcdefghkmnpqrstuvwxyz23456789абвгдежзиклмнопрстуфхцчшщюя";
-    std::u32string code;
-    for (std::size_t i = 0; i < length; ++i) {
-        code += letters[random() % letters.size()];
-    }
-    return utf8_of(code);
-}
-
-struct Needle {
-    std::string name;
-    std::string bytes;
-};
-
-// Every piece of PIECE characters of `code`, in UTF-8 and in UTF-16.
-void add_pieces(const std::string& name, const std::string& code, std::vector<Needle>& out) {
-    const std::u32string points = code_points(code);
-    for (std::size_t i = 0; i + PIECE <= points.size(); ++i) {
-        const std::u32string_view piece = std::u32string_view(points).substr(i, PIECE);
-        out.push_back({name + " (UTF-8)", utf8_of(piece)});
-        out.push_back({name + " (UTF-16)", utf16_of(piece)});
-    }
-}
-
-// The names of the needles found in the readable memory of `pid`; nullopt
-// when that memory cannot be read.
-std::optional<std::set<std::string>> found_in(int pid, const std::vector<Needle>& needles) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    const int mem = ::open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-    if (mem < 0) {
-        return std::nullopt;
-    }
-    std::set<std::string> found;
-    std::ifstream maps(proc + "/maps");
-    std::string region;
-    std::size_t regions_read = 0;
-    for (std::string line; std::getline(maps, line);) {
-        std::istringstream fields(line);
-        std::string range, perms;
-        fields >> range >> perms;
-        const auto dash = range.find('-');
-        const unsigned long begin = std::stoul(range.substr(0, dash), nullptr, 16);
-        const unsigned long end = std::stoul(range.substr(dash + 1), nullptr, 16);
-        if (perms[0] != 'r' || end - begin > (1ul << 30)) {
-            continue;
-        }
-        region.resize(end - begin);
-        const ssize_t n = ::pread(mem, region.data(), region.size(), static_cast<off_t>(begin));
-        if (n <= 0) {
-            continue;
-        }
-        region.resize(static_cast<std::size_t>(n));
-        ++regions_read;
-        for (const Needle& needle : needles) {
-            if (region.find(needle.bytes) != std::string::npos) {
-                found.insert(needle.name);
-            }
-        }
-    }
-    ::close(mem);
-    if (regions_read == 0) {
-        return std::nullopt;
-    }
-    return found;
-}
+// Letters and digits of both scripts, as the keyboard map of a test types them.
+constexpr std::u32string_view CODE_ALPHABET =
+    U"abcdefghkmnpqrstuvwxyz23456789абвгдежзиклмнопрстуфхцчшщюя";
 
 bool opened(Session& s) {
     return s.wait_for([&](const Image& img) { return read_view(img, s.scale()).shows_opened(); })
@@ -148,7 +39,7 @@ void erase_field(Session& s) {
 class WindowSecrets : public testing::Test {
   protected:
     void SetUp() override {
-        if (!found_in(s.app().pid(), {})) {
+        if (!test::MemoryScan().run(s.app().pid())) {
             GTEST_SKIP() << "the program's memory can only be read by root: it is not dumpable";
         }
     }
@@ -156,23 +47,28 @@ class WindowSecrets : public testing::Test {
         test::write_file(s.vault(), test::seal_vault(code, test::as_bytes(WORKING_CONFIG)));
     }
 
+    // A code of `length` characters drawn at random, in the forms a scan looks for.
+    test::Secret draw(const std::string& name, std::size_t length) {
+        return test::draw_secret(secrets_, name, CODE_ALPHABET, length);
+    }
+
     Session s;
-    std::mt19937 random{std::random_device{}()};
+    test::SecretArena secrets_{1 << 16};
 };
 
 TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
-    const std::string a = random_code(random, 16);
-    const std::string b = random_code(random, 16);
-    seal(a);
-    std::vector<Needle> needles;
-    add_pieces("code A", a, needles);
-    add_pieces("code B", b, needles);
+    const test::Secret a = draw("code A", 16);
+    const test::Secret b = draw("code B", 16);
+    seal(a.utf8);
+    test::MemoryScan scan;
+    scan.add(a);
+    scan.add(b);
 
     // B typed and erased, A typed, Enter: the safe opens.
     s.press("Tab");
-    s.type(b);
+    s.type(b.utf8);
     erase_field(s);
-    s.type(a);
+    s.type(a.utf8);
     s.press("Return");
     ASSERT_TRUE(opened(s)) << "the code typed did not open the safe";
 
@@ -195,17 +91,17 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
     erase_field(s);
     test::TempDir owner_dir;
     for (const Paste& paste : pastes) {
-        const std::string pasted = random_code(random, paste.length);
         const std::string name = "the paste of " + std::to_string(paste.length) + " " + paste.how;
-        add_pieces(name, pasted, needles);
+        const test::Secret pasted = draw(name, paste.length);
+        scan.add(pasted);
         const std::filesystem::path ready = owner_dir.path() / name;
         Child owner(
-            {.argv = {paste.owner, pasted}, .env = s.x().environment(), .stdout_file = ready});
+            {.argv = {paste.owner, pasted.utf8}, .env = s.x().environment(), .stdout_file = ready});
         ASSERT_TRUE(wait_until(
             [&] { return test::read_text(ready).find("ready") != std::string::npos; }, 5s))
             << "no program holds the selection";
         s.press("ctrl+v");
-        const std::optional<std::set<std::string>> found = found_in(s.app().pid(), needles);
+        const std::optional<std::set<std::string>> found = scan.run(s.app().pid());
         ASSERT_TRUE(found);
         EXPECT_EQ(*found, (std::set<std::string>{name + " (UTF-8)", name + " (UTF-16)"}))
             << "while " << name << " is in the field";
@@ -215,7 +111,7 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
     // The last paste erased and the field left: nothing.
     s.press("Escape");
     s.wait_for([](const Image&) { return false; }, 300ms);  // a few frames
-    const std::optional<std::set<std::string>> found = found_in(s.app().pid(), needles);
+    const std::optional<std::set<std::string>> found = scan.run(s.app().pid());
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, std::set<std::string>{}) << "after the field was emptied";
 }

@@ -165,8 +165,11 @@ TEST_F(Secrets, KeyBufferIsZerosAfterEveryOperation) {
          [&](Key& k) {
              return orva::create_safe_at(dir_.vault(), "new", k) == orva::test::CREATED_VAULT_SIZE;
          }},
-        {"create, failing",
+        {"create, missing folder",
          [&](Key& k) { return !orva::create_safe_at(dir_.path() / "no" / "v", "new", k); }},
+        // Fails at the rename, once the temporary file is written.
+        {"create, over a directory",
+         [&](Key& k) { return !orva::create_safe_at(dir_.path() / "a_directory", "new", k); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

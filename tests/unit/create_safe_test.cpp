@@ -220,17 +220,6 @@ TEST(CreateSafe, FollowsOnlyLinksOfTheUserRootOrTheFolderOwner) {
     }
 }
 
-TEST(CreateSafe, KeyIsZerosAfterSuccessAndFailure) {
-    test::TempDir dir;
-    fs::create_directory(dir / "taken");
-    for (const char* name : {"vault.bin", "taken"}) {
-        Key key;
-        key.fill(0xAA);
-        create_safe_at(dir / name, "code", key);
-        EXPECT_TRUE(test::all_zero(key)) << name;
-    }
-}
-
 // Runs the create in a child hardened as the program hardens itself at start
 // (which ignores SIGXFSZ, so writes fail with EFBIG instead of ending the
 // process), with a file size limit of `limit` bytes and, when `as_nobody`, as
