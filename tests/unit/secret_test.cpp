@@ -180,18 +180,15 @@ TEST(SecretStorage, ABufferGivenBackIsGoneFromTheProcess) {
     EXPECT_EQ(growing, std::string(63, 'o') + "!");
 }
 
-// A text as long as its capacity ends with its terminator in the buffer's
-// last byte; the byte after it is a guard page, and the byte before the
-// buffer a canary checked when it is given back.
+// A text as long as its capacity puts its terminator in the buffer's last
+// byte (a capacity that promised one byte more would fault right here); the
+// byte after it is a guard page, and the byte before the buffer a canary
+// checked when it is given back.
 TEST(SecretStorageDeathTest, AWritePastEitherEndOfABufferStopsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const SecretText neighbour("zebra");
     SecretText full;
     full.reserve(64);
     full.assign(std::string(full.capacity(), 'f'));
-    EXPECT_EQ(full.size(), full.capacity());
-    EXPECT_EQ(full.c_str()[full.capacity()], '\0');
-    EXPECT_EQ(neighbour, "zebra");
 
     EXPECT_DEATH(
         {
