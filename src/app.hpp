@@ -7,6 +7,7 @@
 //     the display's scale changes;
 //   - the last pasted text (clipboard.cpp), wiped after the frame that used it;
 //   - the key releases held over to the next frame (key_taps, in the shell);
+//   - the controls of the last frame, where Tab moves the focus (tab_order);
 //   - the item probe of the tests and the benchmark (probe.cpp), off otherwise.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "palette.hpp"
 #include "probe.hpp"
 #include "style.hpp"
+#include "tab_order.hpp"
 
 namespace orva {
 namespace {
@@ -27,6 +28,7 @@ bool toggle(const char* caption, bool selected, float width) {
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, 0u);
     ImGui::PushStyleColor(ImGuiCol_HeaderActive, 0u);
     const bool clicked = ImGui::Selectable(caption, selected, 0, ImVec2(width, 0.0f));
+    tab_stop();
     ImGui::PopStyleColor(4);
 
     // The same choice of colour as ImGui's own selectable makes.
