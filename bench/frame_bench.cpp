@@ -70,5 +70,35 @@ BENCHMARK(update_opened_sections_open_bench)
     ->Name("update_opened_sections_open")
     ->Unit(benchmark::kMicrosecond);
 
+// The frame that takes one typed character into the focused Open field. Every
+// 64 characters the field is emptied with Ctrl+A and Delete, untimed, so the
+// text stays as long as a code; its storage grows once, at the 64th.
+void update_keystroke_bench(benchmark::State& state) {
+    test::HeadlessWindow window;
+    const ProbedItem* field = probe(window, "code_field");
+    if (field == nullptr) {
+        state.SkipWithError("no code field");
+        return;
+    }
+    window.press(*field);
+    window.release();
+    window.park_pointer();
+    int typed = 0;
+    for (auto _ : state) {
+        window.type("x");
+        if (++typed == 64) {
+            state.PauseTiming();
+            window.ctrl_key(ImGuiKey_A);
+            window.key(ImGuiKey_Delete);
+            typed = 0;
+            state.ResumeTiming();
+        }
+    }
+    if (window.app.code.size() != static_cast<std::size_t>(typed)) {
+        state.SkipWithError("the typing did not reach the field");
+    }
+}
+BENCHMARK(update_keystroke_bench)->Name("update_keystroke")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace orva::bench

@@ -66,6 +66,7 @@ constexpr double FRAME_BUDGET = 0.5e-3;  // seconds of CPU per frame
 constexpr Budget BUDGETS[] = {
     {"update_first_start", FRAME_BUDGET, true},
     {"update_opened_sections_open", FRAME_BUDGET, true},
+    {"update_keystroke", FRAME_BUDGET, true},
     {"vault_exists", FRAME_BUDGET, false},  // runs once in every frame
 };
 

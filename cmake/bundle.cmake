@@ -1,35 +1,77 @@
-# The portable bundle: one folder holding the program, the README and the
-# licence notice of Dear ImGui, which is linked into the program statically.
-# `cmake --install build --prefix DIR` lays it out in DIR; `cpack -G TGZ`
-# (run in build/) packs the same folder as orva-<version>-linux-x86_64.tar.gz.
-# The program keeps vault.bin beside itself, so everything sits at the top.
+# The bundle a user keeps: one folder, orva/, holding the programs, the
+# libraries they carry in lib/, a user's README, a desktop entry with its
+# installer, and the licence notice of every library linked in or carried.
+#
+# `cmake --install` lays out that folder in the install prefix, and
+# `cpack -G TGZ` packs the same as orva-<version>-linux-<arch>.tar.gz. Only the
+# archive's name carries the version: a new version unpacks over the old folder
+# and the vault.bin beside the program stays.
 
-# Debian ships the notice with the package that holds libimgui.a.
-find_file(ORVA_IMGUI_NOTICE copyright PATHS /usr/share/doc/libimgui-dev NO_DEFAULT_PATH)
-if(NOT ORVA_IMGUI_NOTICE)
-  message(FATAL_ERROR "Dear ImGui's licence notice is missing: /usr/share/doc/libimgui-dev/copyright "
-                      "(package libimgui-dev)")
+# The programs of the bundle, side by side at the top of the folder.
+set(ORVA_BUNDLE_PROGRAMS orva orva-paste)  # orva-paste: the paste helper orva starts
+set(ORVA_BUNDLE_FOLDER orva)
+
+# Without a prefix of the user's own, the folder goes where the archive's
+# README unpacks it, the home folder of the user who configured the build:
+# Create writes vault.bin beside the program, so the folder must be the
+# user's to write.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
+  set(CMAKE_INSTALL_PREFIX $ENV{HOME} CACHE PATH "Install prefix (holds the orva folder)" FORCE)
 endif()
 
-# Without a prefix of the user's own, an install goes to a folder of its own,
-# not spread over /usr/local.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-  set(CMAKE_INSTALL_PREFIX /opt/orva CACHE PATH "Install folder" FORCE)
+# Installed programs are stripped, as in the archive, unless asked otherwise.
+# This runs before the programs are installed.
+option(ORVA_INSTALL_STRIP "Strip the programs on install" ON)
+if(ORVA_INSTALL_STRIP)
+  install(CODE "set(CMAKE_INSTALL_DO_STRIP ON)")
 endif()
 
-install(TARGETS orva RUNTIME DESTINATION .)
-install(TARGETS orva-paste RUNTIME DESTINATION .)  # the paste helper, beside the window
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-install(FILES ${ORVA_IMGUI_NOTICE} DESTINATION . RENAME LICENSE-imgui.txt)
+foreach(program IN LISTS ORVA_BUNDLE_PROGRAMS)
+  # A program finds what it carries in its own folder's lib/. A RUNPATH, not
+  # an RPATH, so LD_LIBRARY_PATH still comes first. The build tree has no
+  # lib/, so there the system's libraries serve.
+  set_target_properties(${program} PROPERTIES INSTALL_RPATH "\$ORIGIN/lib"
+                                              BUILD_WITH_INSTALL_RPATH ON)
+  target_link_options(${program} PRIVATE -Wl,--enable-new-dtags)
+endforeach()
+install(TARGETS ${ORVA_BUNDLE_PROGRAMS} RUNTIME_DEPENDENCY_SET orva_carried RUNTIME DESTINATION ${ORVA_BUNDLE_FOLDER})
+
+# Carried: GLFW, which Debian ships as a shared library only (libsodium and stb
+# are linked in). Everything else the programs load is a desktop's baseline:
+# glibc, libstdc++, libGL, Xlib and XCB, fontconfig and FreeType.
+install(RUNTIME_DEPENDENCY_SET orva_carried
+  PRE_INCLUDE_REGEXES "^libglfw\\.so"
+  PRE_EXCLUDE_REGEXES ".*"
+  LIBRARY DESTINATION ${ORVA_BUNDLE_FOLDER}/lib)
+
+# orva_licence_notice(NAME PACKAGE FOLDER): the notice Debian ships with
+# PACKAGE, installed as FOLDER/LICENSE-NAME.txt, beside the library.
+function(orva_licence_notice name package folder)
+  set(notice /usr/share/doc/${package}/copyright)
+  if(NOT EXISTS ${notice})
+    message(FATAL_ERROR "The licence notice of ${name} is missing: ${notice} (package ${package})")
+  endif()
+  install(FILES ${notice} DESTINATION ${ORVA_BUNDLE_FOLDER}/${folder} RENAME LICENSE-${name}.txt)
+endfunction()
+orva_licence_notice(imgui libimgui-dev .)  # linked into the programs
+orva_licence_notice(libsodium libsodium-dev .)
+orva_licence_notice(stb libstb-dev .)
+orva_licence_notice(glfw libglfw3 lib)  # carried as lib/libglfw.so.3
+
+install(FILES ${PROJECT_SOURCE_DIR}/bundle/README.md ${PROJECT_SOURCE_DIR}/bundle/orva.desktop
+        DESTINATION ${ORVA_BUNDLE_FOLDER})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/bundle/install-desktop-entry
+        DESTINATION ${ORVA_BUNDLE_FOLDER})
 
 set(CPACK_PACKAGE_NAME orva)
 set(CPACK_PACKAGE_VENDOR orva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A secret working configuration in a cryptographic safe")
 set(CPACK_GENERATOR TGZ)
-# The archive's name and the folder it unpacks into (the tests read it too).
-set(ORVA_BUNDLE_NAME orva-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
-set(CPACK_PACKAGE_FILE_NAME ${ORVA_BUNDLE_NAME})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The archive's name (the tests read it, and the folder's); the folder it holds
+# is the one the install rules lay out.
+set(ORVA_BUNDLE_ARCHIVE orva-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_PACKAGE_FILE_NAME ${ORVA_BUNDLE_ARCHIVE})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -40,12 +40,14 @@ if [[ -n "${ORVA_JOBS:-}" && ! "$ORVA_JOBS" =~ ^[1-9][0-9]*$ ]]; then
 fi
 JOBS=${ORVA_JOBS:-$(nproc)}
 
-# build_window TARGET...: the release preset (build/) without the tests and the
-# benchmark, for the scripts that install only what the window needs: with
-# the tests on, a missing GoogleTest is a configure error.
+# build_window TARGET...: the window preset (build-window/), a release build
+# without the tests and the benchmark, for the scripts that install only what
+# the window needs: with the tests on, a missing GoogleTest is a configure
+# error. A folder of its own, so the test build in build/ is never
+# reconfigured without its tests.
 build_window() {
-    cmake --preset release -DORVA_TESTS=OFF -DORVA_BENCH=OFF >/dev/null
-    cmake --build --preset release -j "$JOBS" --target "$@"
+    cmake --preset window >/dev/null
+    cmake --build --preset window -j "$JOBS" --target "$@"
 }
 
 # build_preset NAME [TARGET...]: configures (once) and builds a CMake preset

@@ -10,6 +10,7 @@
 #include "requests.hpp"
 #include "safe/vault_reader.hpp"
 #include "style.hpp"
+#include "tab_order.hpp"
 #include "texts.hpp"
 #include "ui/create_section.hpp"
 #include "ui/fields.hpp"
@@ -83,6 +84,7 @@ void update(SafeApp& app) {
     ImGui::Begin("##panel", nullptr, flags);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
+    begin_tab_order();
     show_panel(texts, app);
     ImGui::End();
     // No copy of a code outlives its field's editing.

@@ -1,12 +1,20 @@
 // The frame cycle: the start state and one frame of the whole window.
 //
 // What outlives a frame: `SafeApp` (state.hpp), which the shell owns, and what
-// the toolkit remembers itself (keyboard focus, open collapsible sections).
-// Beside them, process-wide and each in the one file that owns it:
-//   - the style's scale and the loaded fonts (style.cpp, fonts), rebuilt when
-//     the display's scale changes;
-//   - the last pasted text (clipboard.cpp), wiped after the frame that used it;
-//   - the key releases held over to the next frame (key_taps, in the shell);
+// the toolkit remembers itself (keyboard focus, open collapsible sections, the
+// edit state of the field being edited). Beside them, process-wide and each
+// in the one file that owns it:
+//   - the guarded storage of codes and opened texts (safe/secret.cpp);
+//   - the style's scale (style.cpp) and the loaded fonts (fonts.cpp), rebuilt
+//     when the display's scale changes, with the font files' bytes and the
+//     glyph ranges they are built from, kept for the whole run, and whether
+//     the missing-Cyrillic line was printed;
+//   - the last pasted text (clipboard.cpp), wiped by the shell after every frame;
+//   - the paste helper's path, read once from /proc/self/exe (clipboard.cpp);
+//   - in the shell (main.cpp): the scale last followed (its ScaleFollower), the
+//     key releases held over to the next frame (key_taps), the count of window
+//     events and GLFW's last error;
+//   - the controls of the last frame, where Tab moves the focus (tab_order);
 //   - the item probe of the tests and the benchmark (probe.cpp), off otherwise.
 #pragma once
 

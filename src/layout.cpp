@@ -5,6 +5,7 @@
 #include "palette.hpp"
 #include "probe.hpp"
 #include "style.hpp"
+#include "tab_order.hpp"
 
 namespace orva {
 
@@ -43,6 +44,7 @@ bool section_header(std::string_view probe_name, const std::string& text, ImU32 
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, HEADER_HOVERED);
     ImGui::PushStyleColor(ImGuiCol_HeaderActive, HEADER_PRESSED);
     const bool open = ImGui::CollapsingHeader(text.c_str());
+    tab_stop();
     ImGui::PopStyleColor(3);
     ImGui::PopStyleVar();
     window->WorkRect.Max.x = saved_work_max_x;

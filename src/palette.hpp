@@ -1,6 +1,6 @@
-// The window's ten colours, and the shades of interactive states mixed from them: opaque sRGB,
-// stored as ImGui packs them (red in the lowest byte, so the bytes in memory read red, green, blue,
-// alpha).
+// The window's ten colours, the shades of interactive states mixed from them and the selection
+// background, stored as ImGui packs them (red in the lowest byte, so the bytes in memory read red,
+// green, blue, alpha). All are opaque sRGB but the selection, which is premultiplied.
 #pragma once
 
 #include <imgui.h>
@@ -40,5 +40,16 @@ inline constexpr ImU32 INFO_PRESSED = mix(INFO, IM_COL32(0, 0, 0, 0xFF), 0.70f);
 // keeps 3:1 contrast on it (the scheme's own are bright blues).
 inline constexpr ImU32 HEADER_HOVERED = mix(INFO, CARD_FILL, 0.35f);
 inline constexpr ImU32 HEADER_PRESSED = mix(INFO, CARD_FILL, 0.12f);
+
+// A language toggle's fill under the pointer and while pressed: INFO over the
+// panel, on which the TEXT_BRIGHT caption keeps 3:1 contrast or better (4.9:1
+// and 3.4:1; the scheme's own bright blues give 2.4:1 while pressed).
+inline constexpr ImU32 TOGGLE_HOVERED = mix(INFO, PANEL_FILL, 0.55f);
+inline constexpr ImU32 TOGGLE_PRESSED = mix(INFO, PANEL_FILL, 0.72f);
+
+// The selection background: INFO at half intensity in linear light, alpha
+// included, as premultiplied bytes. Not a straight-alpha colour: it is drawn
+// with premultiplied blending (selection.hpp).
+inline constexpr ImU32 SELECTION = IM_COL32(68, 120, 184, 128);
 
 }  // namespace orva

@@ -1,5 +1,7 @@
 #include "probe.hpp"
 
+#include <imgui_internal.h>
+
 namespace orva {
 namespace {
 ItemProbe* g_probe = nullptr;
@@ -22,8 +24,9 @@ void probe_item(std::string_view name, std::string_view text, ImU32 colour, bool
     if (g_probe == nullptr) {
         return;
     }
-    g_probe->items.push_back(ProbedItem{std::string(name), ImGui::GetItemRectMin(),
-                                        ImGui::GetItemRectMax(), std::string(text), colour, on});
+    g_probe->items.push_back(ProbedItem{std::string(name), ImGui::GetItemID(),
+                                        ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                        std::string(text), colour, on});
 }
 
 }  // namespace orva

@@ -13,6 +13,7 @@ namespace orva {
 
 struct ProbedItem {
     std::string name;
+    ImGuiID id = 0;  // ImGui's id of the item, 0 for a plain label
     ImVec2 min;
     ImVec2 max;
     std::string text;

@@ -36,7 +36,7 @@ using Status = std::variant<Idle, Opened, Refused, OpenFailed, Created, NeedNewC
 // change or go.
 //
 // `vault_shown` is the frame cycle's note of what the vault indicator showed
-// in the last frame drawn, so that the shell can tell whether an idle window
+// in the last frame, so that the shell can tell whether an idle window
 // is out of date. What else outlives a frame lies outside this record and is
 // listed in app.hpp.
 struct SafeApp {

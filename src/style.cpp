@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "palette.hpp"
+
 namespace orva {
 namespace {
 float g_scale = 1.0f;
@@ -16,6 +18,8 @@ void install_style(float scale) {
     // fields push their own 8 x 6 around themselves.
     style.FramePadding = ImVec2(14.0f, 8.0f);
     style.FrameRounding = 8.0f;
+    // Stored premultiplied, as ImGui would not blend it: the code fields draw
+    // their selection themselves (selection.hpp).
     style.Colors[ImGuiCol_TextSelectedBg] = ImGui::ColorConvertU32ToFloat4(SELECTION);
     style.ScaleAllSizes(scale);
     ImGui::GetStyle() = style;

@@ -2,14 +2,10 @@
 
 #include <sodium.h>
 
-#include <stdlib.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <string.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 namespace orva {
@@ -27,133 +23,25 @@ std::size_t round_up(std::size_t bytes) {
 
 }  // namespace
 
-namespace {
-
-std::size_t page_size() {
-    static const std::size_t size = [] {
-        const long page = ::sysconf(_SC_PAGESIZE);
-        return page > 0 ? static_cast<std::size_t>(page) : std::size_t{4096};
-    }();
-    return size;
-}
-
-// The secrets of one window fit in a few hundred bytes: they come from one
-// region, locked and left out of core dumps once, in 64-byte granules, so
-// taking and giving back a buffer costs no system call. Whatever does not
-// fit (a large file read for an open) gets whole pages of its own instead.
-class Arena {
-  public:
-    static constexpr std::size_t GRANULE = 64;
-    static constexpr std::size_t GRANULES = 1024;  // 64 KiB
-
-    Arena() {
-        void* base = ::mmap(nullptr, GRANULE * GRANULES, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base != MAP_FAILED) {
-            base_ = static_cast<std::uint8_t*>(base);
-            // A refusal (a low RLIMIT_MEMLOCK) leaves it unlocked, still wiped.
-            (void)sodium_mlock(base_, GRANULE * GRANULES);
-        }
-    }
-
-    void* take(std::size_t bytes) {
-        const std::size_t count = (std::max<std::size_t>(bytes, 1) + GRANULE - 1) / GRANULE;
-        const std::lock_guard<std::mutex> hold(mutex_);
-        if (base_ == nullptr || count > GRANULES) {
-            return nullptr;
-        }
-        for (std::size_t start = 0, run = 0; start + run < GRANULES;) {
-            if (taken_[start + run] != 0) {
-                start += run + 1;
-                run = 0;
-            } else if (++run == count) {
-                std::fill_n(taken_.begin() + static_cast<std::ptrdiff_t>(start), count,
-                            std::uint16_t{1});
-                taken_[start] = static_cast<std::uint16_t>(count);
-                return base_ + start * GRANULE;
-            }
-        }
-        return nullptr;
-    }
-
-    bool holds(const void* pointer) const {
-        const auto* at = static_cast<const std::uint8_t*>(pointer);
-        return base_ != nullptr && at >= base_ && at < base_ + GRANULE * GRANULES;
-    }
-
-    void give_back(void* pointer) noexcept {
-        const std::size_t start =
-            static_cast<std::size_t>(static_cast<std::uint8_t*>(pointer) - base_) / GRANULE;
-        const std::lock_guard<std::mutex> hold(mutex_);
-        const std::size_t count = taken_[start];
-        sodium_memzero(pointer, count * GRANULE);
-        std::fill_n(taken_.begin() + static_cast<std::ptrdiff_t>(start), count, std::uint16_t{0});
-    }
-
-  private:
-    std::uint8_t* base_ = nullptr;
-    // Per granule: 0 free; at the first granule of a buffer its length in
-    // granules; 1 at the others.
-    std::array<std::uint16_t, GRANULES> taken_{};
-    std::mutex mutex_;
-};
-
-// Never destroyed: buffers may be given back by static destructors.
-Arena& arena() {
-    static Arena* const the_arena = new Arena();
-    return *the_arena;
-}
-
-// A buffer with whole pages of its own, so that locking it and leaving it out
-// of core dumps (both per page) concern nothing else; the size of the region
-// sits in front of it for the release.
-struct alignas(16) Header {
-    std::size_t bytes;  // of the whole region, header included
-};
-
-void* take_pages(std::size_t bytes) {
-    const std::size_t page = page_size();
-    if (bytes > std::numeric_limits<std::size_t>::max() - sizeof(Header) - page) {
-        throw std::bad_alloc();
-    }
-    const std::size_t region = (sizeof(Header) + bytes + page - 1) / page * page;
-    void* base = nullptr;
-    if (::posix_memalign(&base, page, region) != 0) {
-        throw std::bad_alloc();
-    }
-    std::memset(base, 0, region);
-    (void)sodium_mlock(base, region);  // a refusal is no reason to fail
-    static_cast<Header*>(base)->bytes = region;
-    return static_cast<Header*>(base) + 1;
-}
-
-void give_back_pages(void* pointer) noexcept {
-    Header* base = static_cast<Header*>(pointer) - 1;
-    sodium_munlock(base, base->bytes);  // zeroes the region before it unlocks it
-    std::free(base);
-}
-
-}  // namespace
-
+// Every buffer is a block of libsodium's guarded heap: pages of its own,
+// locked against swap where the system allows and left out of core dumps,
+// between two inaccessible guard pages, with the buffer's last byte right
+// before the upper one and a canary before its first byte that is checked on
+// release. A write past the end of a secret thus faults at once instead of
+// overwriting a neighbour, and one before its start stops the process when the
+// buffer is given back. sodium_free wipes the block before it unmaps it.
 void* secret_allocate(std::size_t bytes) {
-    // Small buffers from the arena (zeros: every buffer is wiped when given back).
-    if (bytes <= 16 * 1024) {
-        if (void* pointer = arena().take(bytes)) {
-            return pointer;
-        }
+    static const bool ready = sodium_init() >= 0;  // sets up sodium_malloc's page size
+    void* pointer = ready ? sodium_malloc(bytes) : nullptr;
+    if (pointer == nullptr) {
+        throw std::bad_alloc();
     }
-    return take_pages(bytes);
+    std::memset(pointer, 0, bytes);  // sodium_malloc fills with a garbage pattern
+    return pointer;
 }
 
 void secret_release(void* pointer) noexcept {
-    if (pointer == nullptr) {
-        return;
-    }
-    if (arena().holds(pointer)) {
-        arena().give_back(pointer);
-    } else {
-        give_back_pages(pointer);
-    }
+    sodium_free(pointer);  // ignores nullptr
 }
 
 SecretText::SecretText(const SecretText& other) {

@@ -1,9 +1,9 @@
 // Storage for secrets: the codes, the opened text and every buffer that holds
-// either on its way. Each buffer lies in memory locked against swap where the
-// system allows (which also leaves it out of core dumps) and is overwritten
-// with zeros before it is given back. A plain std::string would leave copies
-// behind whenever it grows (and a prefix in its short-string buffer), so
-// secrets never live in one.
+// either on its way. Each buffer is a block of libsodium's guarded heap
+// (sodium_malloc): locked against swap where the system allows, left out of
+// core dumps, fenced by guard pages, and overwritten with zeros before it is
+// given back. A plain std::string would leave copies behind whenever it grows
+// (and a prefix in its short-string buffer), so secrets never live in one.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,9 @@
 
 namespace orva {
 
-// Locked memory for `bytes` bytes (zero-filled, aligned to 16); throws
-// std::bad_alloc when none can be had.
+// Guarded memory for exactly `bytes` bytes, zero-filled; throws std::bad_alloc
+// when none can be had. The block ends at a page boundary, so it is aligned as
+// its size allows: an array of T is aligned for T.
 void* secret_allocate(std::size_t bytes);
 // Wipes, unlocks and releases what secret_allocate gave; nullptr is ignored.
 void secret_release(void* pointer) noexcept;
@@ -50,13 +51,13 @@ struct SecretAllocator {
 // drops on growth goes back through the wiping release.
 using SecretBytes = std::vector<std::uint8_t, SecretAllocator<std::uint8_t>>;
 
-// A UTF-8 text in locked memory, always terminated, with no inline buffer.
+// A UTF-8 text in guarded memory, always terminated, with no inline buffer.
 // The bytes between the terminator and the capacity are kept zero, so text
 // that was erased does not linger behind the end of what is left.
 class SecretText {
   public:
     SecretText() noexcept = default;
-    // Copies any string-like text into locked memory.
+    // Copies any string-like text into guarded memory.
     template <class Text>
     requires(std::is_convertible_v<const Text&, std::string_view> &&
              !std::is_same_v<std::remove_cvref_t<Text>, SecretText>) SecretText(const Text& text) {

@@ -222,28 +222,22 @@ bool write_vault_at(const std::filesystem::path& path, std::span<const std::uint
     }
     const std::filesystem::path& target = *followed;
     remove_orphaned_temps(target);
-    // A plain create would keep a replaced file's mode and owner, so the
-    // replacement takes them over. Created with no more than the old mode
-    // allows, it is never readable more widely, not even while empty. A new
-    // safe is the user's alone: anyone who can read it can guess codes
-    // offline, with no limit on attempts.
-    struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // Every safe written is the user's alone, a replaced one too: anyone who
+    // can read a safe can guess codes offline, with no limit on attempts, so
+    // a wider mode or another owner of the file it replaces is not carried
+    // over. Created with 0600 (less the umask), it is never readable more
+    // widely, not even while empty.
     std::string temp;
-    Fd fd(create_temp_beside(target, replacing ? (old.st_mode & 0666) : 0600, temp));
+    Fd fd(create_temp_beside(target, 0600, temp));
     if (fd.get() < 0) {
         return false;
     }
-    if (replacing) {
-        // Best effort: only root can give the file away, and it is the new
-        // content that matters. Before fchmod, since a chown drops set-id bits.
-        if (::geteuid() == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-            [[maybe_unused]] int ignored = ::fchown(fd.get(), old.st_uid, old.st_gid);
-        }
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) {
-            ::unlink(temp.c_str());
-            return false;
-        }
+    // In a setgid folder a new file takes the folder's group; it gets the
+    // user's own. Best effort: on a 0600 file the group grants nothing, and
+    // some file systems (vfat) cannot change it.
+    struct stat created {};
+    if (::fstat(fd.get(), &created) == 0 && created.st_gid != ::getegid()) {
+        [[maybe_unused]] int ignored = ::fchown(fd.get(), static_cast<uid_t>(-1), ::getegid());
     }
     bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() &&
                    ::rename(temp.c_str(), target.c_str()) == 0;

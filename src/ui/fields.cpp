@@ -7,7 +7,9 @@
 #include <string>
 
 #include "probe.hpp"
+#include "selection.hpp"
 #include "style.hpp"
+#include "tab_order.hpp"
 
 namespace orva {
 
@@ -80,8 +82,11 @@ void code_field(std::string_view probe_name, const char* id, std::string_view hi
     constexpr ImGuiInputTextFlags flags =
         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo |
         ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
+    FieldUnderlay underlay;
     ImGui::InputTextWithHint(id, hint_text.c_str(), buffer, static_cast<int>(code.capacity() + 1),
                              flags, on_field_event, &code);
+    underlay.finish();
+    tab_stop(TabStop::TextField);
     code.settle();  // ImGui wrote in place: take the length, wipe what was cut off
     scrub_edit_state(ImGui::GetItemID(), code);
     ImGui::PopStyleVar();
@@ -113,16 +118,8 @@ CodeRow::CodeRow()
 
 bool button(std::string_view caption, const char* id) {
     const std::string label = std::string(caption) + "###" + id;
-    bool clicked = ImGui::Button(label.c_str());
-    // ImGui's keyboard navigation activates a focused button with Space; Enter
-    // (and keypad Enter) do the same here, as users expect of a button. Like
-    // ImGui's own activation, only while the keyboard focus is shown: a button
-    // that was merely clicked with the mouse does not take Enter.
-    if (!clicked && ImGui::IsItemFocused() && ImGui::GetActiveID() == 0 &&
-        !GImGui->NavDisableHighlight) {
-        clicked = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                  ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-    }
+    const bool clicked = ImGui::Button(label.c_str());
+    tab_stop();  // Space or Enter presses it once focused
     return clicked;
 }
 

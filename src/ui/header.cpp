@@ -8,15 +8,17 @@
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
+#include "selection.hpp"
 #include "style.hpp"
+#include "tab_order.hpp"
 
 namespace orva {
 namespace {
 
 // A language toggle: a selectable caption in TEXT_BRIGHT, highlighted with the
-// selection colour while its language is in force. ImGui 1.86 draws selectable
-// highlights square, so the toggle hides ImGui's and draws its own with the
-// style's widget rounding behind the caption. True when clicked.
+// selection background while its language is in force. ImGui 1.86 draws
+// selectable highlights square, so the toggle hides ImGui's and draws its own
+// with the style's widget rounding behind the caption. True when clicked.
 bool toggle(const char* caption, bool selected, float width) {
     ImDrawList* draw_list = ImGui::GetWindowDrawList();
     ImDrawListSplitter splitter;
@@ -27,23 +29,21 @@ bool toggle(const char* caption, bool selected, float width) {
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, 0u);
     ImGui::PushStyleColor(ImGuiCol_HeaderActive, 0u);
     const bool clicked = ImGui::Selectable(caption, selected, 0, ImVec2(width, 0.0f));
+    tab_stop();
     ImGui::PopStyleColor(4);
 
-    // The same choice of colour as ImGui's own selectable makes.
+    // The states in the order ImGui's own selectable shows them.
     const bool hovered = ImGui::IsItemHovered();
-    ImU32 fill = 0;
-    if (hovered && ImGui::IsItemActive()) {
-        fill = ImGui::GetColorU32(ImGuiCol_HeaderActive);
-    } else if (hovered) {
-        fill = ImGui::GetColorU32(ImGuiCol_HeaderHovered);
-    } else if (selected) {
-        fill = SELECTION;
-    }
     splitter.SetCurrentChannel(draw_list, 0);
-    if (fill != 0) {
-        // The item rectangle already reaches half the item spacing around the caption.
-        draw_list->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), fill,
-                                 ImGui::GetStyle().FrameRounding);
+    // The item rectangle already reaches half the item spacing around the caption.
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const float rounding = ImGui::GetStyle().FrameRounding;
+    if (hovered) {
+        draw_list->AddRectFilled(min, max, ImGui::IsItemActive() ? TOGGLE_PRESSED : TOGGLE_HOVERED,
+                                 rounding);
+    } else if (selected) {
+        add_selection_fill(draw_list, min, max, rounding);
     }
     splitter.Merge(draw_list);
     return clicked;

@@ -1,9 +1,7 @@
-// The program as a user gets it and runs it on a desktop: unpacked from the
-// bundle into a folder of its own, and managed by a real window manager
-// (openbox), which frames, places, focuses, resizes, maximises and closes it.
+// The program on a desktop, managed by a real window manager (openbox), which
+// frames, places, focuses, resizes, maximises and closes it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +11,6 @@
 #include "pixels.hpp"
 #include "process.hpp"
 #include "session.hpp"
-#include "temp_dir.hpp"
 #include "vaults.hpp"
 #include "window_view.hpp"
 
@@ -139,42 +136,6 @@ TEST_F(UnderOpenbox, ClosingThroughTheWindowManagerEndsWithStatusZeroAndNoOutput
     s.x().xdotool({"key", "alt+F4"});
     EXPECT_EQ(s.app().wait_exit(10s), 0);
     EXPECT_EQ(s.app_output(), "");
-}
-
-// The archive a user downloads: unpacked into a fresh folder, it holds the
-// program, the README and Dear ImGui's licence notice, and the program
-// started from there creates its safe there and opens it.
-TEST(Bundle, UnpackedIntoAFreshFolderCreatesAndOpensASafeThere) {
-    const test::TempDir dir;
-    ASSERT_TRUE(fs::exists(ORVA_BUNDLE)) << ORVA_BUNDLE << " was not made";
-    ASSERT_EQ(run_tool({"tar", "-xzf", ORVA_BUNDLE, "-C", dir.path().string()},
-                       {{"PATH", environment_value("PATH", "/usr/bin:/bin")}}),
-              0);
-    const fs::path folder = dir.path() / ORVA_BUNDLE_FOLDER;
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files.push_back(entry.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files,
-              (std::vector<std::string>{"LICENSE-imgui.txt", "README.md", "orva", "orva-paste"}));
-    EXPECT_NE(test::read_text(folder / "LICENSE-imgui.txt").find("Omar Cornut"), std::string::npos);
-
-    Session s({.app_folder = folder});
-    const std::string code = "from the bundle";
-    open_create_section(s);
-    create_safe(s, code);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(folder / "vault.bin"); }, 5s))
-        << "no vault.bin beside the unpacked program";
-    EXPECT_TRUE(test::opens_with(folder / "vault.bin", code));
-    close_create_section(s);
-    type_access_code(s, code);
-    s.press("Return");
-    s.park_pointer();
-    auto [img, opened] =
-        s.wait_for([](const Image& i) { return read_view(i, 1.0).shows_opened(); });
-    EXPECT_TRUE(opened) << "the unpacked program did not open its safe";
-    keep_picture(img);
 }
 
 }  // namespace

@@ -136,6 +136,39 @@ TEST_F(Legibility, HeaderTextStaysReadableWhenHoveredAndPressed) {
     }
 }
 
+// The language toggle's TEXT_BRIGHT caption keeps 3:1 contrast on its fill
+// under the pointer and while pressed, and each state has its own fill.
+TEST_F(Legibility, ToggleCaptionStaysReadableWhenHoveredAndPressed) {
+    s.park_pointer();
+    const auto [rest_img, ok] = s.wait_for([&](const Image& i) {
+        const View v = read_view(i, s.scale());
+        return v.complete() && read_toggles(i, v);
+    });
+    ASSERT_TRUE(ok) << "the language toggles cannot be found";
+    const Toggles toggles = *read_toggles(rest_img, read_view(rest_img, s.scale()));
+    ASSERT_FALSE(toggles.en_selected);
+    // "EN", unselected at start. Its fill reaches past the caption on each
+    // side; the spot just left of the caption shows the fill alone.
+    const Box caption = toggles.en;
+    const Box around{caption.x - 3, caption.y - 3, caption.width + 6, caption.height + 6};
+    const int fx = caption.x - 2, fy = caption.center_y();
+
+    pointer_to(caption.center_x(), caption.center_y());
+    const Image hovered_img = changed_from(fx, fy, PANEL_FILL, "under the pointer");
+    const Look hovered = look_of(hovered_img, around);
+    s.x().xdotool({"mousedown", "1", "sleep", "0.05"});
+    const Image pressed_img = changed_from(fx, fy, hovered_img.at(fx, fy), "while pressed");
+    const Look pressed = look_of(pressed_img, around);
+    s.x().xdotool({"mouseup", "1"});
+
+    for (const auto& [state, look] : {std::pair{"hovered", hovered}, {"pressed", pressed}}) {
+        EXPECT_TRUE(near(look.text, TEXT_BRIGHT, 6)) << state << ": text " << to_string(look.text);
+        EXPECT_GE(contrast(look.text, look.fill), 3.0)
+            << state << ": " << to_string(look.text) << " on " << to_string(look.fill);
+    }
+    EXPECT_GT(distance(hovered.fill, pressed.fill), 8);
+}
+
 // The Open button's INFO fill turns a darker shade of INFO under the pointer
 // and a darker one still while pressed, as every button shows its states.
 TEST_F(Legibility, OpenButtonShowsHoverAndPressedShadesOfInfo) {

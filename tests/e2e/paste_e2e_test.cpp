@@ -38,7 +38,7 @@ TEST(UnfinishedPaste, PastesNothingAndTheWindowGoesOnWithinTheTimeLimit) {
         ASSERT_TRUE(wait_until(
             [&] { return test::read_text(ready).find("ready") != std::string::npos; }, 5s));
 
-        s.press("Tab");
+        // The window starts with the caret in the access-code field.
         const auto start = Clock::now();
         s.press("ctrl+v");
         // Typed while the paste waits; any part of a paste would join the code.
@@ -95,8 +95,7 @@ TEST(LargePaste, OfAMebiCharacterWholeOrInPiecesLeavesNothingOnceErased) {
     }
     constexpr std::size_t CHARACTERS = 1 << 20;
     test::SecretArena secrets(64u << 20);
-    test::TempDir dir;
-    s.press("Tab");
+    test::TempDir dir;  // the window starts with the caret in the access-code field
     for (const char* mode : {"whole", "pieces"}) {
         const std::string name = std::string("the paste ") + mode;
         const test::Secret pasted = test::draw_secret(

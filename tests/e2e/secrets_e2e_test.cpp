@@ -64,8 +64,8 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
     scan.add(a);
     scan.add(b);
 
-    // B typed and erased, A typed, Enter: the safe opens.
-    s.press("Tab");
+    // B typed and erased, A typed (the caret starts in the field), Enter: the
+    // safe opens.
     s.type(b.utf8);
     erase_field(s);
     s.type(a.utf8);
@@ -87,7 +87,9 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
                             {27, SELECTION_OWNER, "whole"},
                             {45, SELECTION_OWNER, "whole"},
                             {60, INCR_SELECTION_OWNER, "in pieces"}};
+    // Back into the field Enter left: Tab to Open and Shift+Tab back.
     s.press("Tab");
+    s.press("shift+Tab");
     erase_field(s);
     test::TempDir owner_dir;
     for (const Paste& paste : pastes) {
@@ -121,7 +123,6 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
 // emoji among its letters opens the safe sealed under the letters alone.
 TEST_F(WindowSecrets, AnEmojiTypedIntoTheFieldIsDropped) {
     seal("ab12");
-    s.press("Tab");
     s.type(
         "ab\xF0\x9F\x98\x80"
         "12");

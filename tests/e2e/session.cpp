@@ -55,8 +55,12 @@ Session::Session(const Options& options) {
                                      test::read_text(root_.path() / "openbox.stderr"));
         }
     }
+    std::vector<std::string> command = options.command;
+    if (command.empty()) {
+        command = {(app_dir_ / "orva").string()};
+    }
     app_ = std::make_unique<Child>(Child::Spec{
-        .argv = {(app_dir_ / "orva").string()},
+        .argv = command,
         .env = env,
         .cwd = work_dir_,
         .stdout_file = root_.path() / "orva.stdout",

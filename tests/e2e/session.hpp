@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pixels.hpp"
 #include "process.hpp"
@@ -35,6 +36,9 @@ class Session {
         // The folder the program runs from, already holding orva (an unpacked
         // bundle); empty: a copy of the built program in a fresh folder.
         std::filesystem::path app_folder = {};
+        // The command that starts the program, as a launcher or a wrapper
+        // runs it; empty: the orva in the program's folder, alone.
+        std::vector<std::string> command = {};
     };
     Session();
     explicit Session(const Options& options);

@@ -187,17 +187,39 @@ TEST_F(Window, AQuickTapOfEnterOpens) {
         << "Enter tapped in the field should open (here: the NotFound line)";
 }
 
-// A user without a pointer: Tab (the caret starts in the code field) and the
-// arrows to the Create header, Space to open it, the arrows to the new-code field and Enter to edit
-// it, Enter to finish, Right to the Create button and Enter to press it; then
-// back up to the code field and Enter to open.
+// ImGui's focus frame in its dark colours (ImGuiCol_NavHighlight).
+constexpr Rgb FOCUS_FRAME{66, 150, 250};
+
+// At start Tab moves from the access-code field to Open and shows the focus
+// frame around it; Space presses it (without vault.bin: the NotFound line).
+TEST_F(Window, TabThenSpaceAtStartPressesOpen) {
+    ASSERT_TRUE(see([&](const Image& i, const View& v) {
+        return v.complete() && widgets_in(i, v.open_card(), 1.0).size() == 2;
+    }));
+    const Box button = widgets_in(last, view.open_card(), 1.0)[1];
+    // The frame stands a few pixels outside the button.
+    const Box around{button.x - 6, button.y - 6, button.width + 12, button.height + 12};
+    EXPECT_EQ(count_near(last, around, FOCUS_FRAME, 12), 0) << "a focus frame before any key";
+    s().press("Tab");
+    ASSERT_TRUE(see([&](const Image& i, const View&) {
+        return count_near(i, around, FOCUS_FRAME, 12) >= 2 * (button.width + button.height);
+    })) << "Tab should put the focus frame around Open";
+    s().press("space");
+    EXPECT_TRUE(see([&](const Image& i, const View& v) { return status_line_is(i, v, BAD); }))
+        << "Space on Open should open (here: the NotFound line)";
+}
+
+// A user without a pointer: Tab to Open, Down to the Create header, Space to
+// open it, Tab into the new-code field (the caret is there at once) and to
+// Create safe, Enter to press it; then Shift+Tab back to Open, Left to the
+// access-code field, Enter to edit it, Enter to open.
 TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
     const std::string code = "keys only 7";
-    for (const char* key : {"Tab", "Down", "space", "Down", "Left", "Return"}) {
+    for (const char* key : {"Tab", "Down", "space", "Tab"}) {
         s().press(key);
     }
     s().type(code);
-    for (const char* key : {"Return", "Right", "Return"}) {
+    for (const char* key : {"Tab", "Return"}) {
         s().press(key);
     }
     ASSERT_TRUE(wait_until([&] { return fs::exists(s().vault()); }, 5s))
@@ -206,7 +228,7 @@ TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
         << "Create should show the Created line in GOOD";
     EXPECT_TRUE(test::opens_with(s().vault(), code)) << "sealed under another code";
 
-    for (const char* key : {"Up", "Up", "Return"}) {
+    for (const char* key : {"shift+Tab", "shift+Tab", "shift+Tab", "Left", "Return"}) {
         s().press(key);
     }
     s().type(code);

@@ -37,10 +37,11 @@ class FrameTest : public ::testing::Test {
     void release() { window_->release(); }
     void click(std::string_view name);
 
-    // A key pressed in one frame and released in the next; ctrl_key holds
-    // Ctrl down with it.
+    // A key pressed in one frame and released in the next; ctrl_key and
+    // shift_key hold Ctrl or Shift down with it.
     void key(ImGuiKey key) { window_->key(key); }
     void ctrl_key(ImGuiKey key) { window_->ctrl_key(key); }
+    void shift_key(ImGuiKey key) { window_->shift_key(key); }
     void type(const char* utf8) { window_->type(utf8); }
 
     // The window's scale changes before the next frame.

@@ -188,9 +188,14 @@ TEST_F(CodeFields, CharactersACodeCannotHoldAreDroppedTypedOrPasted) {
         frame();
         type("\xEF\xBF\xBD");  // U+FFFD itself
         EXPECT_EQ(*field.code, "ab") << "a character above U+FFFF, or U+FFFD";
-        ImGui::GetIO().AddInputCharacterUTF16(0xD83D);  // half of a surrogate pair
-        frame();
-        EXPECT_EQ(*field.code, "ab") << "a lone surrogate";
+        // Lone surrogates, each end of both halves' ranges. Given as code
+        // points, they reach the field's filter (ImGui would hold back a high
+        // surrogate given as UTF-16 until its pair came).
+        for (unsigned surrogate : {0xD800u, 0xDBFFu, 0xDC00u, 0xDFFFu}) {
+            ImGui::GetIO().AddInputCharacter(surrogate);
+            frame();
+            EXPECT_EQ(*field.code, "ab") << "lone surrogate U+" << std::hex << surrogate;
+        }
         pasted_ =
             "c\xF0\x9F\x8E\x89"
             "d\xEF\xBF\xBD";

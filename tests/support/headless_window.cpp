@@ -79,12 +79,20 @@ void HeadlessWindow::key(ImGuiKey key) {
 }
 
 void HeadlessWindow::ctrl_key(ImGuiKey key) {
+    chord(&ImGuiIO::KeyCtrl, key);
+}
+
+void HeadlessWindow::shift_key(ImGuiKey key) {
+    chord(&ImGuiIO::KeyShift, key);
+}
+
+void HeadlessWindow::chord(bool ImGuiIO::*modifier, ImGuiKey key) {
     ImGuiIO& io = ImGui::GetIO();
-    io.KeyCtrl = true;
+    io.*modifier = true;
     io.KeysDown[key] = true;
     frame();
     io.KeysDown[key] = false;
-    io.KeyCtrl = false;
+    io.*modifier = false;
     frame();
 }
 

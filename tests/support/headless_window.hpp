@@ -43,10 +43,11 @@ class HeadlessWindow {
     // frame; release() is the frame in which ImGui reports the click.
     void press(const ProbedItem& item);
     void release();
-    // A key pressed in one frame and released in the next; ctrl_key holds
-    // Ctrl down with it.
+    // A key pressed in one frame and released in the next; ctrl_key and
+    // shift_key hold Ctrl or Shift down with it.
     void key(ImGuiKey key);
     void ctrl_key(ImGuiKey key);
+    void shift_key(ImGuiKey key);
     void type(const char* utf8);
     // Moves the pointer away, so nothing shows as hovered.
     void park_pointer();
@@ -54,6 +55,9 @@ class HeadlessWindow {
     SafeApp app;
 
   private:
+    // `key` pressed with `modifier` held, both released in the next frame.
+    void chord(bool ImGuiIO::*modifier, ImGuiKey key);
+
     ImGuiContext* context_;
     ScaleFollower follower_;
     bool fonts_loaded_ = false;

@@ -77,9 +77,22 @@ mode_t mode_of(const fs::path& path) {
     return st.st_mode & 07777;
 }
 
-// A new file is the user's alone (0600, less the umask); a replaced file
-// keeps its mode (neither widened nor narrowed) and its owner.
-TEST(CreateSafe, NewFileIsTheUsersAloneAndAReplacedOneKeepsItsMode) {
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+};
+
+Owner owner_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_uid, st.st_gid};
+}
+
+// Whoever can read a safe can guess its code offline, so every safe written
+// is the user's alone: 0600 less the umask, this user's and their group's,
+// whatever mode and owner the file it replaces had. Other owners need root
+// (as in CI); without it those cases are left out.
+TEST(CreateSafe, EverySafeWrittenIsTheUsersAlone) {
     test::TempDir dir;
     const fs::path vault = dir / "vault.bin";
     for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
@@ -90,23 +103,46 @@ TEST(CreateSafe, NewFileIsTheUsersAloneAndAReplacedOneKeepsItsMode) {
         ASSERT_EQ(written, test::CREATED_VAULT_SIZE);
         EXPECT_EQ(mode_of(vault), 0600 & ~mask) << "new file, umask " << std::oct << mask;
     }
-    const struct { mode_t mode, mask; } replaced[] = {{0600, 002}, {0644, 077}};
+    const bool root = ::geteuid() == 0;
+    const struct {
+        mode_t mode;
+        bool another_owner;
+    } replaced[] = {{0644, false}, {0666, false}, {0644, true}, {0666, true}};
     for (const auto& r : replaced) {
+        if (r.another_owner && !root) {
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "replaced " << std::oct << r.mode
+                                        << (r.another_owner ? " of another user" : ""));
         ASSERT_EQ(::chmod(vault.c_str(), r.mode), 0);
-        const mode_t previous = ::umask(r.mask);
+        if (r.another_owner) {
+            ASSERT_EQ(::chown(vault.c_str(), NOBODY, NOBODY), 0);
+        }
+        const mode_t previous = ::umask(022);
         auto written = create(vault, "code");
         ::umask(previous);
         ASSERT_EQ(written, test::CREATED_VAULT_SIZE);
-        EXPECT_EQ(mode_of(vault), r.mode)
-            << "replaced " << std::oct << r.mode << ", umask " << r.mask;
+        EXPECT_EQ(mode_of(vault), 0600);
+        EXPECT_EQ(owner_of(vault).uid, ::geteuid());
+        EXPECT_EQ(owner_of(vault).gid, ::getegid());
     }
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(vault.c_str(), NOBODY, NOBODY), 0);
-        ASSERT_EQ(create(vault, "code"), test::CREATED_VAULT_SIZE);
-        struct stat st {};
-        ASSERT_EQ(::stat(vault.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, NOBODY);
-        EXPECT_EQ(st.st_gid, NOBODY);
+    if (!root) {
+        GTEST_SKIP() << "only root can give files and folders to another user";
+    }
+    // In a setgid folder of another group a new file would take that group.
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), NOBODY, NOBODY), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02777), 0);
+    for (const char* which : {"new", "replaced"}) {
+        SCOPED_TRACE(testing::Message() << which << " in a setgid folder");
+        const mode_t previous = ::umask(022);
+        auto written = create(shared / "vault.bin", "code");
+        ::umask(previous);
+        ASSERT_EQ(written, test::CREATED_VAULT_SIZE);
+        EXPECT_EQ(mode_of(shared / "vault.bin"), 0600);
+        EXPECT_EQ(owner_of(shared / "vault.bin").uid, ::geteuid());
+        EXPECT_EQ(owner_of(shared / "vault.bin").gid, ::getegid());
     }
 }
 

@@ -1,10 +1,21 @@
 // The guarded storage for secrets: a text keeps what it holds through growth,
 // copies and moves, keeps zeros behind its terminator, and the storage serves
-// many buffers at once, past its locked region, and large ones.
+// many buffers at once and large ones. Each buffer is locked and left out of
+// core dumps, ends at a guard page, and is gone from the process once given
+// back.
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +38,8 @@ TEST(SecretText, GrowsCopiesAndMovesWithItsText) {
         expected.push_back(static_cast<char>('a' + i % 26));
     }
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(text.c_str()[text.size()], '\0');
+    EXPECT_TRUE(zeros(text.c_str() + text.size(), text.c_str() + text.capacity() + 1))
+        << "grown storage is zeros behind the text";
     const SecretText copy = text;
     SecretText moved = std::move(text);
     EXPECT_EQ(copy, expected);
@@ -54,7 +66,7 @@ TEST(SecretText, SettleTakesTheLengthAndWipesWhatWasCutOff) {
 
 TEST(SecretStorage, ServesManyBuffersAtOnceAndLargeOnes) {
     std::vector<SecretText> texts;
-    for (int i = 0; i < 3000; ++i) {  // far more than the locked region holds
+    for (int i = 0; i < 3000; ++i) {  // each with pages of its own
         texts.emplace_back("buffer " + std::to_string(i) + std::string(100, 'x'));
     }
     for (int i = 0; i < 3000; ++i) {
@@ -66,6 +78,133 @@ TEST(SecretStorage, ServesManyBuffersAtOnceAndLargeOnes) {
     EXPECT_EQ(std::count(large.begin(), large.end(), 0x5A), 1 << 20);
     SecretText again("after all of them were given back");
     EXPECT_EQ(again, "after all of them were given back");
+}
+
+std::uintptr_t address(const void* pointer) {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+// The VmFlags of the mapping that holds `pointer`, from /proc/self/smaps.
+std::optional<std::vector<std::string>> mapping_flags(const void* pointer) {
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        const auto dash = first.find('-');
+        if (first.back() != ':' && dash != std::string::npos) {  // a mapping's header line
+            const std::uintptr_t begin = std::stoull(first.substr(0, dash), nullptr, 16);
+            const std::uintptr_t end = std::stoull(first.substr(dash + 1), nullptr, 16);
+            inside = address(pointer) >= begin && address(pointer) < end;
+        } else if (inside && first == "VmFlags:") {
+            std::vector<std::string> flags;
+            for (std::string flag; fields >> flag;) {
+                flags.push_back(flag);
+            }
+            return flags;
+        }
+    }
+    return std::nullopt;
+}
+
+bool has(const std::vector<std::string>& flags, const char* flag) {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+// Whether any page of [pointer, pointer + bytes) is still mapped.
+bool mapped(const void* pointer, std::size_t bytes) {
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = address(pointer) / page * page;
+    const std::uintptr_t end = (address(pointer) + bytes + page - 1) / page * page;
+    for (std::uintptr_t at = begin; at < end; at += page) {
+        unsigned char resident = 0;
+        if (::mincore(reinterpret_cast<void*>(at), page, &resident) == 0 || errno != ENOMEM) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One byte, several 64-byte steps, several pages.
+constexpr std::size_t SIZE_CLASSES[] = {1, 200, 5 * 4096 + 100};
+
+TEST(SecretStorage, BuffersAreLockedAndLeftOutOfCoreDumps) {
+    rlimit memlock{};
+    ::getrlimit(RLIMIT_MEMLOCK, &memlock);
+    const bool can_lock = ::geteuid() == 0 || memlock.rlim_cur == RLIM_INFINITY ||
+                          memlock.rlim_cur >= (std::size_t{1} << 20);
+    for (std::size_t size : SIZE_CLASSES) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        const SecretText text(std::string(size, 's'));
+        const auto flags = mapping_flags(text.data());
+        ASSERT_TRUE(flags) << "no mapping holds the text";
+        EXPECT_TRUE(has(*flags, "dd")) << "not marked to be left out of core dumps";
+#if !defined(__SANITIZE_ADDRESS__)  // ASan turns mlock into nothing
+        if (can_lock) {
+            EXPECT_TRUE(has(*flags, "lo")) << "not locked";
+        }
+#else
+        (void)can_lock;
+#endif
+    }
+}
+
+// Given back, a buffer is unmapped (wiped first by sodium_free), so nothing of
+// it can be read in the process afterwards; a text that grows gives back the
+// buffer it outgrew.
+TEST(SecretStorage, ABufferGivenBackIsGoneFromTheProcess) {
+    for (std::size_t size : SIZE_CLASSES) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        const void* at = nullptr;
+        {
+            const SecretText text(std::string(size, 'g'));
+            at = text.data();
+            ASSERT_TRUE(mapped(at, size));
+        }
+        EXPECT_FALSE(mapped(at, size)) << "a released text";
+    }
+    const void* large = nullptr;
+    {
+        const SecretBytes bytes(std::size_t{1} << 20, 0x5A);
+        large = bytes.data();
+    }
+    EXPECT_FALSE(mapped(large, std::size_t{1} << 20)) << "released bytes";
+
+    SecretText growing(std::string(63, 'o'));
+    const void* outgrown = growing.data();
+    const std::size_t capacity = growing.capacity();
+    growing.push_back('!');
+    ASSERT_GT(growing.capacity(), capacity);
+    EXPECT_FALSE(mapped(outgrown, capacity + 1)) << "the buffer a text outgrew";
+    EXPECT_EQ(growing, std::string(63, 'o') + "!");
+}
+
+// A text as long as its capacity puts its terminator in the buffer's last
+// byte (a capacity that promised one byte more would fault right here); the
+// byte after it is a guard page, and the byte before the buffer a canary
+// checked when it is given back.
+TEST(SecretStorageDeathTest, AWritePastEitherEndOfABufferStopsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SecretText full;
+    full.reserve(64);
+    full.assign(std::string(full.capacity(), 'f'));
+
+    EXPECT_DEATH(
+        {
+            volatile char* buffer = full.edit_buffer(0);
+            buffer[full.capacity() + 1] = 'x';
+        },
+        "")
+        << "one byte past the end";
+    EXPECT_DEATH(
+        {
+            SecretText text("under");
+            volatile char* buffer = text.edit_buffer(0);
+            buffer[-1] = 'x';
+        },
+        "")
+        << "one byte before the start, then given back";
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// The selection background, in text fields and behind a selected language
+// toggle: SELECTION's premultiplied bytes added to what lies beneath, which
+// keeps 1 - 128/255 of itself. ImGui's renderer blends straight alpha, with
+// which no colour gives that result over every background (the straight blue
+// would have to be 367), so these fills switch the renderer's blending for
+// themselves alone.
+#pragma once
+
+#include <imgui.h>
+
+namespace orva {
+
+// Fills the rectangle from `min` to `max` with SELECTION, premultiplied.
+void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, float rounding = 0.0f);
+
+// Around one masked single-line text field: its fill and its selection go
+// beneath its text, the selection premultiplied. ImGui's own fill and
+// selection are hidden while the field is drawn. Every character of a masked
+// field is one mask glyph wide, which gives the selection's extent.
+class FieldUnderlay {
+  public:
+    FieldUnderlay();
+    // After the field, the last item: draws the fill and the selection.
+    void finish();
+    FieldUnderlay(const FieldUnderlay&) = delete;
+    FieldUnderlay& operator=(const FieldUnderlay&) = delete;
+
+  private:
+    ImDrawListSplitter splitter_;
+    ImDrawList* draw_list_;
+    ImU32 fill_;
+};
+
+}  // namespace orva

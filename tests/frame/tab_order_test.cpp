@@ -1,0 +1,170 @@
+// Tab, Shift+Tab, Space and Enter through the real frame, as a keyboard user
+// goes through the window.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "frame_harness.hpp"
+#include "safe/open_error.hpp"
+
+namespace orva::testing {
+namespace {
+
+class TabOrder : public FrameTest {
+  protected:
+    // The control that shows the keyboard focus frame, by its probe name; ""
+    // while no focus frame shows.
+    std::string focused() const {
+        return probe_name(GImGui->NavDisableHighlight ? 0 : GImGui->NavId);
+    }
+    // The field that has the caret, or "".
+    std::string editing() const { return probe_name(GImGui->ActiveId); }
+
+    void tab(int direction) { direction > 0 ? key(ImGuiKey_Tab) : shift_key(ImGuiKey_Tab); }
+
+    void set_create_open(bool open) {
+        if (item("create_header").on != open) {
+            click("create_header");
+        }
+    }
+
+  private:
+    std::string probe_name(ImGuiID id) const {
+        if (id == 0) {
+            return "";
+        }
+        for (const ProbedItem& drawn : probe().items) {
+            if (drawn.id == id) {
+                return drawn.name;
+            }
+        }
+        return "(an item without a probe)";
+    }
+};
+
+bool is_field(const std::string& name) {
+    return name == "code_field" || name == "new_code_field";
+}
+
+// From the access-code field, round the whole window and back to it, in both
+// directions, with Create closed and open. Each field reached takes the caret
+// at once with its code selected, as desktop fields do: what is typed there
+// replaces it, and Tab leaves no tab character behind.
+TEST_F(TabOrder, VisitsEveryControlInReadingOrderAndWraps) {
+    struct Tour {
+        bool create_open;
+        int direction;
+        std::vector<std::string> stops;
+    };
+    const std::vector<Tour> tours{
+        {false,
+         1,
+         {"open_button", "create_header", "how_header", "toggle_uk", "toggle_en", "code_field"}},
+        {false,
+         -1,
+         {"toggle_en", "toggle_uk", "how_header", "create_header", "open_button", "code_field"}},
+        {true,
+         1,
+         {"open_button", "create_header", "new_code_field", "create_button", "how_header",
+          "toggle_uk", "toggle_en", "code_field"}},
+        {true,
+         -1,
+         {"toggle_en", "toggle_uk", "how_header", "create_button", "new_code_field",
+          "create_header", "open_button", "code_field"}},
+    };
+    char letter = 'a';
+    for (const Tour& tour : tours) {
+        SCOPED_TRACE(std::string(tour.create_open ? "Create open" : "Create closed") +
+                     (tour.direction > 0 ? ", Tab" : ", Shift+Tab"));
+        set_create_open(tour.create_open);
+        click("code_field");
+        for (const std::string& stop : tour.stops) {
+            SCOPED_TRACE("to " + stop);
+            tab(tour.direction);
+            ASSERT_EQ(focused(), stop);
+            EXPECT_EQ(editing(), is_field(stop) ? stop : "");
+            if (is_field(stop)) {
+                const std::string typed(1, letter++);
+                type(typed.c_str());
+                EXPECT_EQ(stop == "code_field" ? app().code : app().new_code, typed);
+            }
+        }
+        EXPECT_TRUE(std::holds_alternative<Idle>(app().status));
+    }
+}
+
+// Leaving the access-code field with Tab, either way, raises no open request
+// (neither in that frame nor in the next ones) and takes the caret away.
+TEST_F(TabOrder, LeavingTheAccessCodeFieldRaisesNoRequest) {
+    type("code");
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        click("code_field");
+        ASSERT_EQ(editing(), "code_field");
+        tab(direction);
+        for (int i = 0; i < 3; ++i) {
+            frame();
+        }
+        EXPECT_EQ(editing(), "");
+        EXPECT_EQ(focused(), direction > 0 ? "open_button" : "toggle_en");
+        EXPECT_TRUE(std::holds_alternative<Idle>(app().status));
+    }
+    EXPECT_EQ(app().code, "code");
+}
+
+// The arrow keys go on from where Tab put the focus.
+TEST_F(TabOrder, ArrowKeysMoveOnFromTheControlTabbedTo) {
+    shift_key(ImGuiKey_Tab);
+    ASSERT_EQ(focused(), "toggle_en");
+    key(ImGuiKey_LeftArrow);
+    EXPECT_EQ(focused(), "toggle_uk");
+}
+
+// Space and Enter each activate the control Tab has focused: a button, a
+// header, a language toggle.
+struct Activation {
+    const char* name;
+    int tabs;  // from the access-code field; negative: Shift+Tab
+    ImGuiKey key;
+    const char* control;
+};
+
+void PrintTo(const Activation& a, std::ostream* out) {
+    *out << a.name;
+}
+
+class TabThenActivate : public TabOrder, public ::testing::WithParamInterface<Activation> {};
+
+TEST_P(TabThenActivate, ActsOnTheFocusedControl) {
+    const Activation& a = GetParam();
+    for (int i = 0; i < (a.tabs > 0 ? a.tabs : -a.tabs); ++i) {
+        tab(a.tabs);
+    }
+    ASSERT_EQ(focused(), a.control);
+    key(a.key);
+    frame();
+    const std::string control = a.control;
+    const auto* failed = std::get_if<OpenFailed>(&app().status);
+    EXPECT_EQ(failed != nullptr && failed->error == OpenError::NotFound, control == "open_button");
+    EXPECT_EQ(item("create_header").on, control == "create_header");
+    EXPECT_EQ(item("how_header").on, control == "how_header");
+    EXPECT_EQ(app().language == Language::English, control == "toggle_en");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TabThenActivate,
+    ::testing::Values(Activation{"OpenBySpace", 1, ImGuiKey_Space, "open_button"},
+                      Activation{"OpenByEnter", 1, ImGuiKey_Enter, "open_button"},
+                      Activation{"OpenByKeypadEnter", 1, ImGuiKey_KeyPadEnter, "open_button"},
+                      Activation{"CreateHeaderBySpace", 2, ImGuiKey_Space, "create_header"},
+                      Activation{"CreateHeaderByEnter", 2, ImGuiKey_Enter, "create_header"},
+                      Activation{"HowHeaderByEnter", 3, ImGuiKey_Enter, "how_header"},
+                      Activation{"EnglishBySpace", -1, ImGuiKey_Space, "toggle_en"},
+                      Activation{"EnglishByEnter", -1, ImGuiKey_Enter, "toggle_en"}),
+    [](const ::testing::TestParamInfo<Activation>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orva::testing
