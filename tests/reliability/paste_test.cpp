@@ -5,12 +5,15 @@
 // came whole.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -143,9 +146,43 @@ TEST_F(Paste, AnswersThatAreNoTextPasteNothingAtOnce) {
     }
 }
 
+// The core limit of process `pid`, soft and hard, as /proc shows it.
+std::string core_limit_of(const std::string& pid) {
+    std::ifstream limits("/proc/" + pid + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.starts_with("Max core file size")) {
+            std::istringstream fields(line.substr(std::strlen("Max core file size")));
+            std::string soft, hard;
+            fields >> soft >> hard;
+            return soft + " " + hard;
+        }
+    }
+    return "";
+}
+
 TEST_F(Paste, AnOwnerThatNeverAnswersCostsTheTimeLimitAndNoMore) {
     ASSERT_NO_FATAL_FAILURE(own({"silent"}));
-    const Pasted pasted = paste();
+    // The helper inherits a core limit the test raises as far as it may; it
+    // holds the paste, so it lowers the limit to 0 itself.
+    rlimit before{};
+    ::getrlimit(RLIMIT_CORE, &before);
+    rlimit core = before;
+    core.rlim_cur = core.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &core), 0);
+
+    auto pasting = std::async(std::launch::async, [] { return paste(); });
+    if (core.rlim_max != 0) {
+        EXPECT_TRUE(e2e::wait_until(
+            [] {
+                const std::vector<std::string> running = helpers_left();
+                return !running.empty() &&
+                       core_limit_of(running[0].substr(0, running[0].find(' '))) == "0 0";
+            },
+            paste::TIME_LIMIT / 2, 5ms))
+            << "the waiting helper could leave a core file";
+    }
+    const Pasted pasted = pasting.get();
+    ::setrlimit(RLIMIT_CORE, &before);
     EXPECT_EQ(pasted.outcome, PasteOutcome::TIMED_OUT);
     EXPECT_EQ(pasted.text, "");
     EXPECT_GE(pasted.took, paste::TIME_LIMIT - 100ms);
