@@ -8,7 +8,7 @@
 
 #include <imgui.h>
 
-#include "fonts.hpp"
+#include "font_atlas.hpp"
 
 namespace orva {
 
