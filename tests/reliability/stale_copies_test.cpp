@@ -147,6 +147,9 @@ std::string_view view(const Secret& s) {
 constexpr std::u32string_view CODE_ALPHABET =
     U"abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"
     U"абвгґдеєжзиіїйклмнопрстуфхцчшщьюяАБВГҐДЕЄЖЗИІЇЙКЛМНОПРСТУФХЦЧШЩЬЮЯ";
+// Codes of one byte per character, whose UTF-8 and UTF-16 lengths both stay
+// the same when one replaces another of as many characters.
+constexpr std::u32string_view LATIN_CODE_ALPHABET = CODE_ALPHABET.substr(0, 57);
 constexpr std::u32string_view TEXT_ALPHABET =
     U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=;:_-";
 
@@ -455,6 +458,37 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
     ASSERT_TRUE(window_.app.code.empty());
     found = scan.run(bytes_read);
     EXPECT_EQ(found, std::vector<std::string>{}) << "after the last code was erased";
+}
+
+// A code replaced by one of the same length, all of it selected and the other
+// pasted over it, changes no length of the toolkit's buffers; still, while the
+// field is being edited, only the new code is there.
+TEST_F(StaleCopies, NothingOfACodeRemainsWhenOneOfItsLengthIsPastedOverIt) {
+    const Secret d =
+        make_secret(vault_, "code D (UTF-8)", "code D (UTF-16)", LATIN_CODE_ALPHABET, CODE_CHARS);
+    const Secret e =
+        make_secret(vault_, "code E (UTF-8)", "code E (UTF-16)", LATIN_CODE_ALPHABET, CODE_CHARS);
+    window_.record_items(true);
+    window_.frame();
+    const ProbedItem* field = window_.probe().find("code_field");
+    ASSERT_NE(field, nullptr);
+    field_ = *field;
+    window_.record_items(false);
+    MemoryScan scan({d.forms[0], d.forms[1], e.forms[0], e.forms[1]},
+                    {{vault_.begin(), vault_.end()}});
+
+    window_.press(field_);
+    window_.release();
+    window_.type(d.utf8);
+    ASSERT_EQ(window_.app.code.view(), view(d));
+    window_.ctrl_key(ImGuiKey_A);
+    pasted_ = e.utf8;
+    window_.ctrl_key(ImGuiKey_V);
+    ASSERT_EQ(window_.app.code.view(), view(e));
+    std::size_t bytes_read = 0;
+    const std::vector<std::string> found = scan.run(bytes_read);
+    const std::vector<std::string> code_e_only = {"code E (UTF-8)", "code E (UTF-16)"};
+    EXPECT_EQ(found, code_e_only);
 }
 
 // The same for the new-code field and a create.
