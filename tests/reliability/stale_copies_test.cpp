@@ -370,6 +370,18 @@ class StaleCopies : public ::testing::Test {
         erase();
     }
 
+    // Records where the access-code field is, in field_; false without one.
+    bool find_code_field() {
+        window_.record_items(true);
+        window_.frame();
+        const ProbedItem* field = window_.probe().find("code_field");
+        window_.record_items(false);
+        if (field != nullptr) {
+            field_ = *field;
+        }
+        return field != nullptr;
+    }
+
     // Characters `from` to `to` of `secret`, terminated, in the TestSecrets.
     const char* part(const Secret& secret, std::size_t from, std::size_t to) {
         const std::size_t begin = secret.forms[0].starts[from];
@@ -409,12 +421,7 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
     const Form key_empty{"key of the empty code", keys + 2 * KEY_LEN, KEY_LEN, key_starts, KEY_LEN};
 
     // The field's place, recorded before anything secret is drawn.
-    window_.record_items(true);
-    window_.frame();
-    const ProbedItem* field = window_.probe().find("code_field");
-    ASSERT_NE(field, nullptr);
-    field_ = *field;
-    window_.record_items(false);
+    ASSERT_TRUE(find_code_field());
 
     const std::vector<Form> forms = {a.forms[0],    a.forms[1],    b.forms[0], b.forms[1],
                                      c.forms[0],    c.forms[1],    key_a,      key_c,
@@ -468,12 +475,7 @@ TEST_F(StaleCopies, NothingOfACodeRemainsWhenOneOfItsLengthIsPastedOverIt) {
         make_secret(vault_, "code D (UTF-8)", "code D (UTF-16)", LATIN_CODE_ALPHABET, CODE_CHARS);
     const Secret e =
         make_secret(vault_, "code E (UTF-8)", "code E (UTF-16)", LATIN_CODE_ALPHABET, CODE_CHARS);
-    window_.record_items(true);
-    window_.frame();
-    const ProbedItem* field = window_.probe().find("code_field");
-    ASSERT_NE(field, nullptr);
-    field_ = *field;
-    window_.record_items(false);
+    ASSERT_TRUE(find_code_field());
     MemoryScan scan({d.forms[0], d.forms[1], e.forms[0], e.forms[1]},
                     {{vault_.begin(), vault_.end()}});
 
