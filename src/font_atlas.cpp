@@ -5,10 +5,14 @@
 // files merged into it.
 #include "font_atlas.hpp"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -28,25 +32,37 @@ struct LoadedFont {
 std::vector<LoadedFont> loaded_fonts;
 ImFont* default_font = nullptr;
 
-// File contents outlive every atlas: the atlas reads them again whenever it
-// is rebuilt, and each file is read from disk only once.
-std::vector<char>* font_data(const std::string& path) {
-    static std::map<std::string, std::vector<char>> cache;
-    auto [entry, inserted] = cache.try_emplace(path);
+// A font file mapped read-only, once per process. The atlas reads it only
+// while fonts are added and built, so its pages are given back after that
+// (a rebuild reads them again from the page cache).
+struct MappedFile {
+    void* data = nullptr;
+    std::size_t size = 0;
+};
+
+std::map<std::string, MappedFile>& mapped_files() {
+    static std::map<std::string, MappedFile> files;
+    return files;
+}
+
+const MappedFile* font_data(const std::string& path) {
+    auto [entry, inserted] = mapped_files().try_emplace(path);
+    MappedFile& file = entry->second;
     if (inserted) {
-        // One sized read: byte by byte through a stream iterator cost several
-        // milliseconds of start-up for the megabyte of font files.
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-        if (size > 0) {
-            entry->second.resize(static_cast<std::size_t>(size));
-            in.seekg(0);
-            if (!in.read(entry->second.data(), size)) {
-                entry->second.clear();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > 0) {
+            void* data = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
+                                MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) {
+                file = {data, static_cast<std::size_t>(status.st_size)};
             }
         }
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
-    return entry->second.empty() ? nullptr : &entry->second;
+    return file.data != nullptr ? &file : nullptr;
 }
 
 // Glyph ranges must stay alive as long as the fonts that use them, beyond
@@ -58,12 +74,13 @@ const ImWchar* kept_ranges_of(const std::vector<ImWchar>& code_points) {
 
 ImFont* add_file(ImFontAtlas& atlas, const FontFile& file, float pixels, const ImWchar* ranges,
                  bool merge, int oversample) {
-    std::vector<char>* data = font_data(file.path);
+    const MappedFile* data = font_data(file.path);
     if (data == nullptr)
         return nullptr;
     ImFontConfig config;
-    config.FontData = data->data();
-    config.FontDataSize = static_cast<int>(data->size());
+    // Only read: stb_truetype never writes the font file.
+    config.FontData = data->data;
+    config.FontDataSize = static_cast<int>(data->size);
     config.FontDataOwnedByAtlas = false;
     config.FontNo = file.index;
     config.SizePixels = pixels;
@@ -110,6 +127,9 @@ bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale) {
     loaded_fonts.clear();
     // stb_truetype keeps fractional sizes such as 15.5 exactly.
     atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
+    // OpenGL 3 takes any texture height: rounding it up to a power of two
+    // would nearly double the texture the driver keeps.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     for (Face face : {Face::Proportional, Face::Monospace}) {
         if (plan.of(face).found)
             add_face(atlas, face, plan.of(face), scale);
@@ -126,6 +146,26 @@ bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale) {
 
 bool load_fonts(ImFontAtlas& atlas, float scale) {
     return load_fonts(atlas, plan_fonts(), scale);
+}
+
+void release_font_files(ImFontAtlas& atlas) {
+    if (!atlas.IsBuilt() || atlas.ConfigData.empty()) {
+        return;
+    }
+    // The atlas copies every file it is given, once per font and merge.
+    atlas.ClearInputData();
+    for (const auto& [path, file] : mapped_files()) {
+        if (file.data != nullptr) {
+            ::madvise(file.data, file.size, MADV_DONTNEED);
+        }
+    }
+}
+
+void release_built_copies(ImFontAtlas& atlas) {
+    if (atlas.TexPixelsAlpha8 != nullptr || atlas.TexPixelsRGBA32 != nullptr) {
+        atlas.ClearTexData();
+    }
+    release_font_files(atlas);
 }
 
 ImFont* font_for(TextStyle style) {

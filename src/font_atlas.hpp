@@ -24,6 +24,14 @@ bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale);
 // The same with a plan made now.
 bool load_fonts(ImFontAtlas& atlas, float scale);
 
+// Once the atlas is built: frees its copies of the font files (and their
+// configurations) and gives back the pages of the files it read; its fonts
+// stay. A rebuild clears the atlas and loads the fonts anew.
+void release_font_files(ImFontAtlas& atlas);
+
+// Once the atlas's texture is uploaded: frees its pixels as well.
+void release_built_copies(ImFontAtlas& atlas);
+
 // The loaded font of `style`. A style whose face loaded but whose size did not
 // is a fault: it stops a debug build; elsewhere, and when no file of the face
 // could be found at all, the atlas's default font stands in.

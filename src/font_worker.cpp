@@ -1,5 +1,7 @@
 #include "font_worker.hpp"
 
+#include <malloc.h>
+
 #include <system_error>
 
 #include "font_atlas.hpp"
@@ -54,6 +56,7 @@ void FontWorker::work() {
     int width = 0;
     int height = 0;
     atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    release_font_files(*atlas);
     result_.pixels_per_point = scale;
     result_.atlas = std::move(atlas);
 }
@@ -66,6 +69,9 @@ PreparedFonts FontWorker::take() {
     build_at(1.0f);
     if (thread_.joinable()) {
         thread_.join();
+        // The worker's malloc arena keeps the pages of what it freed (the
+        // rasteriser's buffers, fontconfig's lists): give them back.
+        ::malloc_trim(0);
     } else {
         work();
     }

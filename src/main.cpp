@@ -15,6 +15,7 @@
 #include "app.hpp"
 #include "clipboard.hpp"
 #include "display_scale.hpp"
+#include "font_atlas.hpp"
 #include "font_worker.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
@@ -144,9 +145,9 @@ void follow_scale(Window& window, orva::ScaleFollower& follower) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
-    // Once the texture is up, the atlas's pixels are only a copy; a rebuild
-    // at another scale rasterises anew.
-    ImGui::GetIO().Fonts->ClearTexData();
+    // Once the texture is up, the atlas's pixels and the font files are not
+    // needed until a rebuild at another scale.
+    orva::release_built_copies(*ImGui::GetIO().Fonts);
     const float units = scale->units_per_point();
     if (std::fabs(units - window.units_per_point) > 0.001f) {
         int width = 0;

@@ -169,7 +169,7 @@ TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsKeptAtItsScaleAndRebuiltAtAnother)
 
     for (const float scale : {1.0f, 1.5f}) {
         SCOPED_TRACE(scale);
-        fonts.atlas->ClearTexData();  // as the shell does once the texture is up
+        release_built_copies(*fonts.atlas);  // as the shell does once the texture is up
         EXPECT_TRUE(follower.follow({scale, 1.0f}));
         EXPECT_FALSE(follower.follow({scale, 1.0f})) << "rebuilt once, not in every frame";
         unsigned char* pixels = nullptr;
