@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <system_error>
 
 #include "font_atlas.hpp"
@@ -26,9 +27,7 @@ FontWorker::FontWorker() {
 }
 
 FontWorker::~FontWorker() {
-    if (!scale_given_) {
-        build_at(NO_BUILD);
-    }
+    end_without_building();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -39,7 +38,15 @@ void FontWorker::build_at(float pixels_per_point) {
         return;
     }
     scale_given_ = true;
-    scale_.set_value(pixels_per_point);
+    const bool usable = pixels_per_point > 0.0f && std::isfinite(pixels_per_point);
+    scale_.set_value(usable ? pixels_per_point : 1.0f);
+}
+
+void FontWorker::end_without_building() {
+    if (!scale_given_) {
+        scale_given_ = true;
+        scale_.set_value(NO_BUILD);
+    }
 }
 
 void FontWorker::work() {

@@ -32,14 +32,16 @@ class FontWorker {
     FontWorker(const FontWorker&) = delete;
     FontWorker& operator=(const FontWorker&) = delete;
 
-    // Lets the worker rasterise, at `pixels_per_point`, once it has planned.
-    // At most once; take() without it builds at a scale of 1.
+    // Lets the worker rasterise, at `pixels_per_point` (1 for a scale that is
+    // not a positive number), once it has planned. At most once; take()
+    // without it builds at a scale of 1.
     void build_at(float pixels_per_point);
-    // Waits for the atlas. Once.
+    // Waits for the atlas. Once: later calls give no atlas.
     PreparedFonts take();
 
   private:
     void work();
+    void end_without_building();
 
     std::promise<float> scale_;
     std::future<float> scale_future_ = scale_.get_future();  // the worker's end

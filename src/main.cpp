@@ -217,7 +217,9 @@ void run(Window& window, orva::FontWorker& font_worker) {
     // it from then on (a window moved to another monitor, a framebuffer that
     // turns denser once the window is shown on a scaled output).
     orva::ScaleFollower follower;
-    follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
+    if (fonts.atlas) {
+        follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
+    }
     follower.follow(scale_at_start(window.handle));
     orva::SafeApp app = orva::create_app(follower.units_per_point());
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -182,6 +183,21 @@ TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsKeptAtItsScaleAndRebuiltAtAnother)
         }
     }
     ImGui::DestroyContext(context);
+}
+
+// A monitor that reports no usable content scale gets fonts at 1 pixel per
+// point, not an atlas rasterised at zero (or no atlas).
+TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsAtOneForAScaleThatIsNoPositiveNumber) {
+    for (const float scale : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(scale);
+        FontWorker worker;
+        worker.build_at(scale);
+        const PreparedFonts fonts = worker.take();
+        ASSERT_NE(fonts.atlas, nullptr);
+        EXPECT_TRUE(fonts.atlas->IsBuilt());
+        EXPECT_FLOAT_EQ(fonts.pixels_per_point, 1.0f);
+        EXPECT_FLOAT_EQ(font_for(TextStyle::Body)->FontSize, 15.5f);
+    }
 }
 
 // What load_fonts, called twice, says on standard error when fontconfig reads
