@@ -100,5 +100,32 @@ void update_keystroke_bench(benchmark::State& state) {
 }
 BENCHMARK(update_keystroke_bench)->Name("update_keystroke")->Unit(benchmark::kMicrosecond);
 
+// A frame while the access-code field holds a pasted mebibyte and nothing
+// changes: what the frame costs beside the text is the wiping of the
+// toolkit's edit buffers (TextA alone is four mebibytes then).
+void update_after_paste_bench(benchmark::State& state) {
+    test::HeadlessWindow window;
+    const std::string pasted(std::size_t{1} << 20, 'x');
+    ImGuiIO& io = ImGui::GetIO();
+    io.ClipboardUserData = const_cast<char*>(pasted.c_str());
+    io.GetClipboardTextFn = [](void* text) { return static_cast<const char*>(text); };
+    const ProbedItem* field = probe(window, "code_field");
+    if (field == nullptr) {
+        state.SkipWithError("no code field");
+        return;
+    }
+    window.press(*field);
+    window.release();
+    window.ctrl_key(ImGuiKey_V);
+    window.park_pointer();
+    if (window.app.code.size() != pasted.size()) {
+        state.SkipWithError("the paste did not reach the field");
+        return;
+    }
+    run_frames(state, window);
+    io.GetClipboardTextFn = nullptr;
+}
+BENCHMARK(update_after_paste_bench)->Name("update_after_1mib_paste")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace orva::bench

@@ -5,7 +5,7 @@
 // edit state of the field being edited). Beside them, process-wide and each
 // in the one file that owns it:
 //   - the guarded storage of codes and opened texts (safe/secret.cpp);
-//   - the style's scale (style.cpp) and the loaded fonts (fonts.cpp), rebuilt
+//   - the style's scale (style.cpp) and the loaded fonts (font_atlas.cpp), rebuilt
 //     when the display's scale changes, with the font files' bytes and the
 //     glyph ranges they are built from, kept for the whole run, and whether
 //     the missing-Cyrillic line was printed;

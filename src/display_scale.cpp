@@ -4,7 +4,7 @@
 
 #include <imgui.h>
 
-#include "fonts.hpp"
+#include "font_atlas.hpp"
 #include "style.hpp"
 
 namespace orva {
@@ -30,8 +30,7 @@ float DisplayScale::units_per_point() const {
 
 bool ScaleFollower::follow(const DisplayScale& scale) {
     ImGuiIO& io = ImGui::GetIO();
-    const bool new_pixels =
-        !applied_ || differs(applied_->pixels_per_point(), scale.pixels_per_point());
+    const bool new_pixels = !font_pixels_ || differs(*font_pixels_, scale.pixels_per_point());
     const bool new_units =
         !applied_ || differs(applied_->units_per_point(), scale.units_per_point());
     if (new_pixels) {
@@ -45,7 +44,13 @@ bool ScaleFollower::follow(const DisplayScale& scale) {
     // Glyphs of so many pixels cover pixels / ratio window units.
     io.FontGlobalScale = 1.0f / positive_or_one(scale.framebuffer_ratio);
     applied_ = scale;
+    font_pixels_ = scale.pixels_per_point();
     return new_pixels;
+}
+
+void ScaleFollower::adopt_fonts(float pixels_per_point, bool found) {
+    font_pixels_ = pixels_per_point;
+    fonts_found_ = found;
 }
 
 float ScaleFollower::units_per_point() const {

@@ -27,6 +27,9 @@ class ScaleFollower {
     // the style again when the units per point changed (both the first time).
     // True when the atlas was rebuilt: the renderer must upload it anew.
     bool follow(const DisplayScale& scale);
+    // Takes the atlas in place as rasterised at `pixels_per_point` (built
+    // ahead, before the window existed): follow rebuilds it only for another.
+    void adopt_fonts(float pixels_per_point, bool found);
     // Units per point of the fonts and style in place (1 before the first follow).
     float units_per_point() const;
     // False when the last rebuild found no font file (ImGui's own font stands in).
@@ -34,6 +37,7 @@ class ScaleFollower {
 
   private:
     std::optional<DisplayScale> applied_;
+    std::optional<float> font_pixels_;  // pixels per point the atlas holds
     bool fonts_found_ = false;
 };
 

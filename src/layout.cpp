@@ -83,8 +83,11 @@ void Row::place_at(float x, float item_height) {
 Card::Card(ImU32 fill, ImU32 border) : fill_(fill), border_(border) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImDrawList* draw_list = window->DrawList;
-    splitter_.Split(draw_list, 2);
-    splitter_.SetCurrentChannel(draw_list, 1);
+    // The window's own splitter keeps its channels' buffers from frame to
+    // frame; one of the card's own would allocate them anew in every frame,
+    // and free (so wipe) them whole, however much of them was used.
+    draw_list->ChannelsSplit(2);
+    draw_list->ChannelsSetCurrent(1);
 
     min_ = window->DC.CursorPos;
     width_ = ImGui::GetContentRegionAvail().x;
@@ -109,7 +112,7 @@ Card::~Card() {
     const float height = ImGui::GetItemRectMax().y - min_.y + margin;
     const ImVec2 max(min_.x + width_, min_.y + height);
     ImDrawList* draw_list = window->DrawList;
-    splitter_.SetCurrentChannel(draw_list, 0);
+    draw_list->ChannelsSetCurrent(0);
     const float rounding = pt(10.0f);
     const float stroke = pt(1.0f);
     draw_list->AddRectFilled(min_, max, fill_, rounding);
@@ -118,7 +121,7 @@ Card::~Card() {
     const float inset = (stroke - 1.0f) * 0.5f;
     draw_list->AddRect(ImVec2(min_.x + inset, min_.y + inset), ImVec2(max.x - inset, max.y - inset),
                        border_, rounding, 0, stroke);
-    splitter_.Merge(draw_list);
+    draw_list->ChannelsMerge();
 
     ImGui::SetCursorScreenPos(min_);
     ImGui::Dummy(ImVec2(width_, height));

@@ -8,7 +8,7 @@
 
 #include <imgui.h>
 
-#include "fonts.hpp"
+#include "font_atlas.hpp"
 
 namespace orva {
 
@@ -61,7 +61,8 @@ inline float frame_height(float padding_y) {
 
 // The common card: fill and 1-point border drawn behind the content once its
 // height is known, corner rounding 10, inner margin 14, the full width of the
-// enclosing flow. It is one item of that flow.
+// enclosing flow. It is one item of that flow. Cards do not nest: each splits
+// the window's draw list in two.
 class Card {
   public:
     Card(ImU32 fill, ImU32 border);
@@ -70,7 +71,6 @@ class Card {
     Card& operator=(const Card&) = delete;
 
   private:
-    ImDrawListSplitter splitter_;
     ImU32 fill_;
     ImU32 border_;
     ImVec2 min_;

@@ -15,6 +15,8 @@
 #include "app.hpp"
 #include "clipboard.hpp"
 #include "display_scale.hpp"
+#include "font_atlas.hpp"
+#include "font_worker.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
 #include "safe/hardening.hpp"
@@ -143,6 +145,9 @@ void follow_scale(Window& window, orva::ScaleFollower& follower) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
+    // Once the texture is up, the atlas's pixels and the font files are not
+    // needed until a rebuild at another scale.
+    orva::release_built_copies(*ImGui::GetIO().Fonts);
     const float units = scale->units_per_point();
     if (std::fabs(units - window.units_per_point) > 0.001f) {
         int width = 0;
@@ -188,9 +193,12 @@ void draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& ap
     glfwSwapBuffers(window.handle);
 }
 
-void run(Window& window) {
+void run(Window& window, orva::FontWorker& font_worker) {
     IMGUI_CHECKVERSION();
-    orva::create_imgui_context();
+    // The worker is joined before the context exists (see font_worker.hpp);
+    // the atlas outlives the context.
+    const orva::PreparedFonts fonts = font_worker.take();
+    orva::create_imgui_context(fonts.atlas.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
@@ -209,6 +217,9 @@ void run(Window& window) {
     // it from then on (a window moved to another monitor, a framebuffer that
     // turns denser once the window is shown on a scaled output).
     orva::ScaleFollower follower;
+    if (fonts.atlas) {
+        follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
+    }
     follower.follow(scale_at_start(window.handle));
     orva::SafeApp app = orva::create_app(follower.units_per_point());
 
@@ -248,6 +259,17 @@ void run(Window& window) {
     ImGui::DestroyContext();
 }
 
+// The primary monitor's content scale: the pixels per point the first fonts
+// are rasterised at, before the window exists (1 without a monitor).
+float monitor_scale() {
+    float scale = 1.0f;
+    float ignored = 1.0f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        glfwGetMonitorContentScale(monitor, &scale, &ignored);
+    }
+    return scale > 0.0f ? scale : 1.0f;
+}
+
 // The window at its size in points, with its OpenGL 3.2 core context current,
 // or nullopt (the reason is in g_glfw_error).
 std::optional<Window> create_window() {
@@ -283,17 +305,20 @@ int main() {
     // libsodium starts once, before any safe operation; without a random
     // source it reports failure here and a create ends in CreateFailed.
     orva::crypto_init();
+    // Fonts are planned and rasterised while GLFW starts and loads the driver.
+    orva::FontWorker font_worker;
     glfwSetErrorCallback(remember_error);
     if (glfwInit() == GLFW_FALSE) {
         return fail();
     }
+    font_worker.build_at(monitor_scale());
     std::optional<Window> window = create_window();
     if (!window) {
         const int status = fail();
         glfwTerminate();
         return status;
     }
-    run(*window);
+    run(*window, font_worker);
     glfwDestroyWindow(window->handle);
     glfwTerminate();
     return 0;

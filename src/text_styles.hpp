@@ -18,8 +18,7 @@ enum class TextStyle {
     CardTitle,     // the title line of a status card
     Subtitle,      // the line under the title
     Note,          // hints, notes and the explanation
-    Small,
-    Monospace,  // the opened working configuration; keep it last
+    Monospace,     // the opened working configuration; keep it last
 };
 
 struct TextStyleSpec {
@@ -38,7 +37,6 @@ inline constexpr TextStyleSpec TEXT_STYLES[] = {
     {TextStyle::CardTitle, Face::Proportional, 16.0f},
     {TextStyle::Subtitle, Face::Proportional, 14.0f},
     {TextStyle::Note, Face::Proportional, 13.0f},
-    {TextStyle::Small, Face::Proportional, 12.5f},
     {TextStyle::Monospace, Face::Monospace, 14.0f},
 };
 

@@ -37,9 +37,17 @@ void wipe_and_free(void* pointer, void*) {
 
 }  // namespace
 
-ImGuiContext* create_imgui_context() {
-    ImGui::SetAllocatorFunctions(allocate, wipe_and_free);
-    return ImGui::CreateContext();
+void install_toolkit_allocator() {
+    static const bool installed = [] {
+        ImGui::SetAllocatorFunctions(allocate, wipe_and_free);
+        return true;
+    }();
+    (void)installed;
+}
+
+ImGuiContext* create_imgui_context(ImFontAtlas* fonts) {
+    install_toolkit_allocator();
+    return ImGui::CreateContext(fonts);
 }
 
 }  // namespace orva

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -39,11 +40,16 @@ int on_field_event(ImGuiInputTextCallbackData* data) {
 }
 
 template <class T>
-void zero_from(ImVector<T>& buffer, int from) {
-    if (buffer.Data != nullptr && from < buffer.Capacity) {
-        sodium_memzero(buffer.Data + from,
-                       static_cast<std::size_t>(buffer.Capacity - from) * sizeof(T));
+void zero_range(ImVector<T>& buffer, int from, int to) {
+    to = std::min(to, buffer.Capacity);
+    if (buffer.Data != nullptr && from < to) {
+        sodium_memzero(buffer.Data + from, static_cast<std::size_t>(to - from) * sizeof(T));
     }
+}
+
+template <class T>
+void zero_from(ImVector<T>& buffer, int from) {
+    zero_range(buffer, from, buffer.Capacity);
 }
 
 // stb_textedit records every deletion with the deleted characters, even when
@@ -54,21 +60,61 @@ void forget_undo(ImStb::StbUndoState& undo) {
     undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
 }
 
+// What the last scrub left behind, so that the next one wipes only where text
+// can have been since: after a big paste ImGui's buffers are megabytes (TextA
+// is four times TextW), and wiping all of them in every frame would cost far
+// more than the text itself.
+struct Scrubbed {
+    const ImGuiContext* context = nullptr;
+    ImGuiID id = 0;
+    int frame = -1;
+    const ImWchar* text_w = nullptr;
+    int length_w = 0;
+    int extent_a = 0;  // TextA holds zeros from here on
+    std::size_t code_size = 0;
+};
+Scrubbed scrubbed;
+
 // While the field is being edited ImGui holds its text three times (UTF-16,
 // UTF-8, the text at activation) and leaves erased characters behind each
 // terminator. Only the current text stays; the text at activation becomes the
 // current one, so that Escape restores nothing that was erased.
+//
+// Scrubbed in the previous frame, the buffers hold zeros behind the text. In
+// this frame only edits (which mark the state Edited) can have left text behind
+// TextW's terminator, and only below its size; TextA is written once, after
+// the edits, with the text as it is now, so only its previous extent can hold
+// more. Otherwise (a field just entered, a frame without a scrub) the buffers
+// may hold anything up to their capacity.
 void scrub_edit_state(ImGuiID id, const SecretText& code) {
     ImGuiInputTextState* state = ImGui::GetInputTextState(id);
     if (state == nullptr) {
         return;
     }
-    forget_undo(state->Stb.undostate);
-    zero_from(state->TextW, state->CurLenW + 1);
-    zero_from(state->TextA, state->TextAIsValid ? state->CurLenA + 1 : 0);
-    zero_from(state->InitialTextA, 0);
-    state->InitialTextA.resize(static_cast<int>(code.size()) + 1);
-    std::memcpy(state->InitialTextA.Data, code.c_str(), code.size() + 1);
+    const ImGuiContext& g = *GImGui;
+    const bool continued =
+        scrubbed.context == &g && scrubbed.id == id && scrubbed.frame == g.FrameCount - 1;
+    const bool unchanged = continued && !state->Edited && scrubbed.text_w == state->TextW.Data &&
+                           scrubbed.length_w == state->CurLenW && scrubbed.code_size == code.size();
+    const int end_a = state->TextAIsValid ? state->CurLenA + 1 : 0;
+    if (continued) {
+        zero_range(state->TextA, end_a, scrubbed.extent_a);
+    } else {
+        zero_from(state->TextA, end_a);
+    }
+    if (!unchanged) {
+        forget_undo(state->Stb.undostate);
+        if (continued) {
+            zero_range(state->TextW, state->CurLenW + 1, state->TextW.Size);
+            zero_range(state->InitialTextA, 0, state->InitialTextA.Size);
+        } else {
+            zero_from(state->TextW, state->CurLenW + 1);
+            zero_from(state->InitialTextA, 0);
+        }
+        state->InitialTextA.resize(static_cast<int>(code.size()) + 1);
+        std::memcpy(state->InitialTextA.Data, code.c_str(), code.size() + 1);
+    }
+    scrubbed = {&g, id, g.FrameCount, state->TextW.Data, state->CurLenW, end_a, code.size()};
 }
 
 }  // namespace
@@ -98,10 +144,9 @@ void forget_edit_copies() {
     ImGuiInputTextState& state = g.InputTextState;
     if (state.ID != 0 && state.ID != g.ActiveId) {
         forget_undo(state.Stb.undostate);
-        zero_from(state.TextW, 0);
-        zero_from(state.TextA, 0);
-        zero_from(state.InitialTextA, 0);
+        // ImGui's free wipes each buffer whole (see toolkit_memory.hpp).
         state.ClearFreeMemory();
+        scrubbed = {};
         state.CurLenW = state.CurLenA = 0;
         state.TextAIsValid = false;
         state.ID = 0;  // nothing of it is recycled when a field is entered again

@@ -13,7 +13,7 @@
 #include <imgui_internal.h>
 
 #include "files.hpp"
-#include "fonts.hpp"
+#include "font_atlas.hpp"
 #include "frame_harness.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"

@@ -48,6 +48,9 @@ constexpr std::size_t TEXT_CHARS = 24;
 constexpr std::u32string_view CODE_ALPHABET =
     U"abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"
     U"абвгґдеєжзиіїйклмнопрстуфхцчшщьюяАБВГҐДЕЄЖЗИІЇЙКЛМНОПРСТУФХЦЧШЩЬЮЯ";
+// Codes of one byte per character, whose UTF-8 and UTF-16 lengths both stay
+// the same when one replaces another of as many characters.
+constexpr std::u32string_view LATIN_CODE_ALPHABET = CODE_ALPHABET.substr(0, 57);
 constexpr std::u32string_view TEXT_ALPHABET =
     U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=;:_-";
 
@@ -140,6 +143,18 @@ class StaleCopies : public ::testing::Test {
         erase();
     }
 
+    // Records where the access-code field is, in field_; false without one.
+    bool find_code_field() {
+        window_.record_items(true);
+        window_.frame();
+        const ProbedItem* field = window_.probe().find("code_field");
+        window_.record_items(false);
+        if (field != nullptr) {
+            field_ = *field;
+        }
+        return field != nullptr;
+    }
+
     test::SecretArena vault_{1 << 20};
     const char* pasted_ = "";
     test::HeadlessWindow window_;
@@ -158,12 +173,7 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
     ASSERT_TRUE(seal_in_child(codes, text.view(), keys)) << "no safe to open";
 
     // The field's place, recorded before anything secret is drawn.
-    window_.record_items(true);
-    window_.frame();
-    const ProbedItem* field = window_.probe().find("code_field");
-    ASSERT_NE(field, nullptr);
-    field_ = *field;
-    window_.record_items(false);
+    ASSERT_TRUE(find_code_field());
 
     test::MemoryScan scan(
         {test::bytes_form(vault_, "key of A", keys, KEY_LEN),
@@ -206,6 +216,28 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
     window_.key(ImGuiKey_Enter);
     ASSERT_TRUE(window_.app.code.empty());
     EXPECT_EQ(scan.run(), Found{}) << "after the last code was erased";
+}
+
+// A code replaced by one of the same length, all of it selected and the other
+// pasted over it, changes no length of the toolkit's buffers; still, while the
+// field is being edited, only the new code is there.
+TEST_F(StaleCopies, NothingOfACodeRemainsWhenOneOfItsLengthIsPastedOverIt) {
+    const Secret d = test::draw_secret(vault_, "code D", LATIN_CODE_ALPHABET, CODE_CHARS);
+    const Secret e = test::draw_secret(vault_, "code E", LATIN_CODE_ALPHABET, CODE_CHARS);
+    ASSERT_TRUE(find_code_field());
+    test::MemoryScan scan({}, {{vault_.begin(), vault_.end()}});
+    scan.add(d);
+    scan.add(e);
+
+    window_.press(field_);
+    window_.release();
+    window_.type(d.utf8);
+    ASSERT_EQ(window_.app.code.view(), d.view());
+    window_.ctrl_key(ImGuiKey_A);
+    pasted_ = e.utf8;
+    window_.ctrl_key(ImGuiKey_V);
+    ASSERT_EQ(window_.app.code.view(), e.view());
+    EXPECT_EQ(scan.run(), (Found{"code E (UTF-8)", "code E (UTF-16)"}));
 }
 
 // The same for the new-code field and a create.

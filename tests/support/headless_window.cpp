@@ -2,7 +2,7 @@
 
 #include <cfloat>
 
-#include "fonts.hpp"
+#include "font_atlas.hpp"
 #include "style.hpp"
 #include "toolkit_memory.hpp"
 

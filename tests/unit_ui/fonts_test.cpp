@@ -1,7 +1,9 @@
 // Glyph coverage of the real fonts: every font the window can draw with must
 // hold every character the window draws, at a content scale of 1 and of 2, so
 // that nothing falls back to ImGui's '?'. Needs the installed fonts, no GL.
-#include "fonts.hpp"
+#include "display_scale.hpp"
+#include "font_atlas.hpp"
+#include "font_worker.hpp"
 #include "toolkit_memory.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "safe/operations.hpp"
 #include "temp_dir.hpp"
 #include "texts.hpp"
 
@@ -40,8 +44,9 @@ void decode_into(std::string_view text, std::set<unsigned int>& out) {
     }
 }
 
-// Everything drawn: the texts of both languages, the fixed captions and the
-// marks put before texts, and the printable ASCII an opened configuration uses.
+// Everything drawn in the proportional face: the texts of both languages, the
+// fixed captions and the marks put before texts, printable ASCII (the code
+// fields' mask among it) and the replacement character ImGui falls back to.
 std::set<unsigned int> drawn_code_points() {
     std::set<unsigned int> points;
     for (Language language : {Language::Ukrainian, Language::English}) {
@@ -52,8 +57,25 @@ std::set<unsigned int> drawn_code_points() {
         decode_into(fixed, points);
     for (unsigned int c = 0x20; c <= 0x7E; ++c)
         points.insert(c);
+    points.insert(0xFFFD);
     points.erase('\n');  // a line break, not a glyph
     return points;
+}
+
+// The monospace face draws opened texts: the working configuration, and
+// whatever a safe made elsewhere holds.
+std::set<unsigned int> opened_code_points() {
+    std::set<unsigned int> points = drawn_code_points();
+    decode_into(WORKING_CONFIG, points);
+    decode_into("Ґанок — café, «naïve» ±½ Ё…", points);
+    return points;
+}
+
+void expect_glyphs(const ImFont* font, const std::set<unsigned int>& points) {
+    for (unsigned int c : points) {
+        EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+            << "U+" << std::hex << std::uppercase << c << " missing in " << font->GetDebugName();
+    }
 }
 
 class Fonts : public ::testing::TestWithParam<float> {
@@ -74,31 +96,28 @@ class Fonts : public ::testing::TestWithParam<float> {
     ImFontAtlas* atlas_ = nullptr;
 };
 
-TEST_P(Fonts, EveryTextStyleHasEveryDrawnGlyph) {
-    const std::set<unsigned int> points = drawn_code_points();
+TEST_P(Fonts, EveryTextStyleHasEveryGlyphOfItsFace) {
     for (const TextStyleSpec& spec : TEXT_STYLES) {
         const ImFont* font = font_for(spec.style);
         ASSERT_NE(font, nullptr);
-        for (unsigned int c : points) {
-            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
-                << "U+" << std::hex << std::uppercase << c << " missing in "
-                << font->GetDebugName();
-        }
+        expect_glyphs(font,
+                      spec.face == Face::Monospace ? opened_code_points() : drawn_code_points());
     }
 }
 
-TEST_P(Fonts, RequiredCodePointsCoverTheTextsAndMarks) {
-    std::set<unsigned int> expected;
-    for (unsigned int c : drawn_code_points())
-        if (c > 0x7F)
-            expected.insert(c);
-    const std::span<const ImWchar> required = required_code_points();
-    const std::set<unsigned int> listed(required.begin(), required.end());
-    EXPECT_EQ(listed, expected);
+// The proportional fonts are most of the atlas: they hold what is drawn in
+// them and nothing else (ImGui adds a tab made from the space).
+TEST_P(Fonts, ProportionalFontsHoldOnlyWhatIsDrawn) {
+    const std::set<unsigned int> drawn = drawn_code_points();
     for (const TextStyleSpec& spec : TEXT_STYLES) {
+        if (spec.face != Face::Proportional)
+            continue;
         const ImFont* font = font_for(spec.style);
-        for (ImWchar c : required)
-            EXPECT_NE(font->FindGlyphNoFallback(c), nullptr);
+        std::set<unsigned int> held;
+        for (const ImFontGlyph& glyph : font->Glyphs)
+            held.insert(glyph.Codepoint);
+        held.erase('\t');
+        EXPECT_EQ(held, drawn) << font->GetDebugName();
     }
 }
 
@@ -123,6 +142,62 @@ TEST_P(Fonts, EveryTextStyleIsLoadedAtItsSizeAndScale) {
     EXPECT_EQ(atlas_->Fonts.Size, static_cast<int>(by_face_and_size.size()));
     EXPECT_EQ(atlas_->Fonts[0], font_for(TextStyle::Body));
     EXPECT_EQ(font_for(TextStyle::Button), font_for(TextStyle::Body));
+}
+
+// The shell's fonts over its life: the atlas built ahead, before the window
+// exists, is kept while the display's scale is the one it was rasterised at
+// and rebuilt at another, also once its pixels were dropped after the upload.
+TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsKeptAtItsScaleAndRebuiltAtAnother) {
+    FontWorker worker;
+    worker.build_at(2.0f);
+    const PreparedFonts fonts = worker.take();
+    ASSERT_NE(fonts.atlas, nullptr);
+    ASSERT_TRUE(fonts.found);
+    EXPECT_TRUE(fonts.atlas->IsBuilt());
+    EXPECT_NE(fonts.atlas->TexPixelsRGBA32, nullptr) << "ready for the upload";
+    EXPECT_FLOAT_EQ(fonts.pixels_per_point, 2.0f);
+    EXPECT_FLOAT_EQ(font_for(TextStyle::Heading)->FontSize, 48.0f);
+
+    ImGuiContext* context = create_imgui_context(fonts.atlas.get());
+    ASSERT_EQ(ImGui::GetIO().Fonts, fonts.atlas.get());
+    ScaleFollower follower;
+    follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
+    // A content scale of 2 on X11; a framebuffer of twice the window's units
+    // on Wayland: 2 pixels per point either way.
+    EXPECT_FALSE(follower.follow({2.0f, 1.0f})) << "already rasterised at this scale";
+    EXPECT_FALSE(follower.follow({2.0f, 2.0f}));
+    EXPECT_FLOAT_EQ(font_for(TextStyle::Heading)->FontSize, 48.0f);
+
+    for (const float scale : {1.0f, 1.5f}) {
+        SCOPED_TRACE(scale);
+        release_built_copies(*fonts.atlas);  // as the shell does once the texture is up
+        EXPECT_TRUE(follower.follow({scale, 1.0f}));
+        EXPECT_FALSE(follower.follow({scale, 1.0f})) << "rebuilt once, not in every frame";
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        fonts.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+        EXPECT_NE(pixels, nullptr);
+        for (const TextStyleSpec& spec : TEXT_STYLES) {
+            EXPECT_FLOAT_EQ(font_for(spec.style)->FontSize, spec.points * scale);
+            expect_glyphs(font_for(spec.style), drawn_code_points());
+        }
+    }
+    ImGui::DestroyContext(context);
+}
+
+// A monitor that reports no usable content scale gets fonts at 1 pixel per
+// point, not an atlas rasterised at zero (or no atlas).
+TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsAtOneForAScaleThatIsNoPositiveNumber) {
+    for (const float scale : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(scale);
+        FontWorker worker;
+        worker.build_at(scale);
+        const PreparedFonts fonts = worker.take();
+        ASSERT_NE(fonts.atlas, nullptr);
+        EXPECT_TRUE(fonts.atlas->IsBuilt());
+        EXPECT_FLOAT_EQ(fonts.pixels_per_point, 1.0f);
+        EXPECT_FLOAT_EQ(font_for(TextStyle::Body)->FontSize, 15.5f);
+    }
 }
 
 // What load_fonts, called twice, says on standard error when fontconfig reads

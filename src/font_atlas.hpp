@@ -1,0 +1,40 @@
+// Fonts in ImGui's atlas: one ImFont per (face, size) of the text styles,
+// built at the display's content scale so that text is rasterised, not
+// magnified, from the files a font plan chose.
+#pragma once
+
+#include <imgui.h>
+
+#include "font_plan.hpp"
+#include "text_styles.hpp"
+
+namespace orva {
+
+// Loads the (face, size) of every text style into `atlas` at `scale` pixels
+// per point, once for styles that share them, in the table's order: Body's
+// font is added first, so it is ImGui's default. Each face rasterises its
+// glyph ranges; a code point its primary file lacks is merged in from the
+// plan's fallback files. Returns false when no font file could be read
+// (ImGui's own font stands in).
+// Touches no ImGui context, so it may build an atlas of its own on another
+// thread while no context exists (see font_worker.hpp); the fonts it records
+// for font_for are read only once that thread has been joined.
+bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale);
+
+// The same with a plan made now.
+bool load_fonts(ImFontAtlas& atlas, float scale);
+
+// Once the atlas is built: frees its copies of the font files (and their
+// configurations) and gives back the pages of the files it read; its fonts
+// stay. A rebuild clears the atlas and loads the fonts anew.
+void release_font_files(ImFontAtlas& atlas);
+
+// Once the atlas's texture is uploaded: frees its pixels as well.
+void release_built_copies(ImFontAtlas& atlas);
+
+// The loaded font of `style`. A style whose face loaded but whose size did not
+// is a fault: it stops a debug build; elsewhere, and when no file of the face
+// could be found at all, the atlas's default font stands in.
+ImFont* font_for(TextStyle style);
+
+}  // namespace orva

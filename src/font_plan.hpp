@@ -1,0 +1,65 @@
+// Which font files draw the window's text: for each face, the file fontconfig
+// ranks first for the texts' letters, and the fallback files merged into it
+// for the code points that file lacks; and which code points each face holds.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "text_styles.hpp"
+
+namespace orva {
+
+struct FontFile {
+    std::string path;
+    int index = 0;  // the face within a collection file
+};
+
+struct Fallback {
+    FontFile file;
+    std::vector<ImWchar> code_points;  // what this file adds, sorted
+};
+
+struct FacePlan {
+    bool found = false;  // false: no usable file of the face's family at all
+    FontFile primary;
+    std::vector<Fallback> fallbacks;
+    std::vector<ImWchar> uncovered;  // required code points no installed font has
+};
+
+struct FontPlan {
+    FacePlan proportional;
+    FacePlan monospace;
+
+    const FacePlan& of(Face face) const {
+        return face == Face::Proportional ? proportional : monospace;
+    }
+};
+
+// Asks fontconfig (starting it, on the first call) for both faces. When the
+// proportional face has no Cyrillic letters, says so once per process on
+// standard error. Uses neither ImGui's context nor its allocator, so it may
+// run on any thread.
+FontPlan plan_fonts();
+
+// The code points `face` must draw, sorted. The proportional face: printable
+// ASCII (the code fields' mask and hints among it), the code points of every
+// text of both languages, the marks drawn before texts and U+FFFD. The
+// monospace face, which draws opened texts: the same, and the working
+// configuration's.
+std::span<const ImWchar> required_code_points(Face face);
+
+// ImGui's zero-terminated range pairs for exactly `code_points`.
+std::vector<ImWchar> ranges_of(std::span<const ImWchar> code_points);
+
+// What the atlas rasterises for `face`, as ImGui's zero-terminated range
+// pairs, alive for the whole process. The proportional face rasterises its
+// required code points alone; the monospace face whole ranges (Latin, Latin-1,
+// Cyrillic, general punctuation), since an opened text made elsewhere may hold
+// any of them.
+const ImWchar* glyph_ranges(Face face);
+
+}  // namespace orva
