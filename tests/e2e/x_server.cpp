@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -148,6 +149,29 @@ unsigned long XServer::window_of(int pid) {
         return found;
     };
     return search(search, DefaultRootWindow(display_), 1);
+}
+
+void XServer::watch_maps() {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+unsigned long XServer::next_map_of(int pid, std::chrono::milliseconds timeout) {
+    const auto until = Clock::now() + timeout;
+    while (Clock::now() < until) {
+        if (XPending(display_) == 0) {
+            pollfd readable{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&readable, 1, 20);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == MapNotify &&
+            cardinal_property(display_, event.xmap.window, "_NET_WM_PID") == pid) {
+            return event.xmap.window;
+        }
+    }
+    return 0;
 }
 
 bool XServer::has_window_manager() {

@@ -45,6 +45,12 @@ class XServer {
     // The mapped top-level window of process `pid` (in its frame when a
     // window manager runs), 0 when there is none.
     unsigned long window_of(int pid);
+    // From now on the server reports to this connection every window it maps
+    // on the root (call before the program starts).
+    void watch_maps();
+    // The next window of process `pid` mapped on the root, as soon as its
+    // report arrives (after watch_maps); 0 when none is within `timeout`.
+    unsigned long next_map_of(int pid, std::chrono::milliseconds timeout);
     // Whether a window manager runs on this display (EWMH).
     bool has_window_manager();
     // Asks the window manager to maximise the window or to restore it.
