@@ -47,8 +47,9 @@ int fail() {
 }
 
 // Every input and window event only counts: the frame loop draws a few paced
-// frames after it. ImGui's backend chains the input callbacks installed before it;
-// the key callback is installed after it, since it decides what ImGui sees.
+// frames after it. ImGui's backend chains the input callbacks installed
+// before it; the key callback is installed after it, since it decides what
+// ImGui sees.
 void count_event() {
     ++g_events;
 }
@@ -255,8 +256,9 @@ void run(Window& window) {
     }
 
     // The window was created hidden: it is shown with its first frame in the
-    // back buffer, so the first thing on screen is the panel, never an empty
-    // (black) window.
+    // back buffer and that frame is swapped in at once, so the panel follows
+    // the map within one swap. Until then the X server shows the window's
+    // fill, the panel's colour, never an empty black window.
     orva::FramePacer pacer(orva::refresh_period(refresh_rate_of(window.handle)));
     pacer.drew(glfwGetTime());
     draw_frame(window, follower, app);
