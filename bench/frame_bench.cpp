@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app.hpp"
+#include "frame_picture.hpp"
 #include "headless_window.hpp"
 #include "probe.hpp"
 #include "safe/operations.hpp"
@@ -68,6 +69,27 @@ void update_opened_sections_open_bench(benchmark::State& state) {
 }
 BENCHMARK(update_opened_sections_open_bench)
     ->Name("update_opened_sections_open")
+    ->Unit(benchmark::kMicrosecond);
+
+// What the shell adds to every frame: the digest of its draw data that tells
+// whether the picture changed, on the largest frame the window draws.
+void frame_picture_opened_sections_open_bench(benchmark::State& state) {
+    test::HeadlessWindow window;
+    window.app.status = Opened{std::string(WORKING_CONFIG)};
+    if (!open_section(window, "how_header") || !open_section(window, "create_header")) {
+        state.SkipWithError("could not open both collapsible sections");
+        return;
+    }
+    window.frame();
+    FramePicture picture;
+    for (auto _ : state) {
+        picture.forget();
+        benchmark::DoNotOptimize(picture.changed(*ImGui::GetDrawData()));
+    }
+    state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+}
+BENCHMARK(frame_picture_opened_sections_open_bench)
+    ->Name("frame_picture_opened_sections_open")
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "clipboard.hpp"
 #include "display_scale.hpp"
 #include "frame_pacer.hpp"
+#include "frame_picture.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
 #include "safe/hardening.hpp"
@@ -36,6 +37,9 @@ unsigned g_events = 0;
 // The window moved or a monitor came or went: the refresh rate to pace the
 // frames by may have changed.
 bool g_display_moved = false;
+// The screen no longer shows the last frame drawn (the window was exposed or
+// resized, or the fonts were rebuilt): the next one is drawn whatever it holds.
+bool g_picture_lost = false;
 
 void remember_error(int, const char* description) {
     g_glfw_error = description != nullptr ? description : "unknown GLFW error";
@@ -83,9 +87,15 @@ void install_event_counters(GLFWwindow* window) {
     glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_event(); });
     glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_event(); });
     glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_event(); });
-    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { count_event(); });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) {
+        g_picture_lost = true;
+        count_event();
+    });
     glfwSetWindowContentScaleCallback(window, [](GLFWwindow*, float, float) { count_event(); });
-    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { count_event(); });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) {
+        g_picture_lost = true;
+        count_event();
+    });
 }
 
 // Installed after ImGui's backend, whose monitor callback does nothing and
@@ -178,6 +188,7 @@ void follow_scale(Window& window, orva::ScaleFollower& follower) {
     if (follower.follow(*scale)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
+        g_picture_lost = true;  // GL may give the new texture the old name
     }
     const float units = scale->units_per_point();
     if (std::fabs(units - window.units_per_point) > 0.001f) {
@@ -207,12 +218,22 @@ void new_frame(Window& window, orva::ScaleFollower& follower) {
     ImGui::NewFrame();
 }
 
-// One frame into the back buffer; the caller swaps it onto the screen.
-void draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app) {
+// One frame: laid out and given the input always, rendered into the back
+// buffer only when its picture is not the one on screen. True when rendered:
+// the caller swaps it onto the screen.
+bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app,
+                orva::FramePicture& picture) {
     new_frame(window, follower);
     orva::update(app);
     ImGui::Render();
     orva::forget_pasted_text();
+    if (g_picture_lost) {
+        g_picture_lost = false;
+        picture.forget();
+    }
+    if (!picture.changed(*ImGui::GetDrawData())) {
+        return false;
+    }
 
     int width = 0;
     int height = 0;
@@ -222,6 +243,7 @@ void draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& ap
     glClearColor(fill.x, fill.y, fill.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    return true;
 }
 
 void run(Window& window) {
@@ -260,8 +282,9 @@ void run(Window& window) {
     // the map within one swap. Until then the X server shows the window's
     // fill, the panel's colour, never an empty black window.
     orva::FramePacer pacer(orva::refresh_period(refresh_rate_of(window.handle)));
+    orva::FramePicture picture;
     pacer.drew(glfwGetTime());
-    draw_frame(window, follower, app);
+    draw_frame(window, follower, app, picture);
     glfwShowWindow(window.handle);
     glfwSwapBuffers(window.handle);
     if (release_held_keys(window.handle)) {
@@ -292,8 +315,9 @@ void run(Window& window) {
             pacer.saw_event();
         }
         pacer.drew(glfwGetTime());
-        draw_frame(window, follower, app);
-        glfwSwapBuffers(window.handle);
+        if (draw_frame(window, follower, app, picture)) {
+            glfwSwapBuffers(window.handle);
+        }
         if (release_held_keys(window.handle)) {
             pacer.saw_event();
         }

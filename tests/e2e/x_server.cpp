@@ -246,6 +246,22 @@ std::optional<SizeHint> XServer::min_size_hint(unsigned long window) {
     return SizeHint{hints.min_width, hints.min_height};
 }
 
+void XServer::cover_for_a_moment(unsigned long window) {
+    const WindowGeometry g = geometry(window);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // no window manager frames or moves it
+    attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+    const Window cover = XCreateWindow(
+        display_, DefaultRootWindow(display_), g.x, g.y, static_cast<unsigned>(g.width),
+        static_cast<unsigned>(g.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, cover);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XDestroyWindow(display_, cover);
+    XSync(display_, False);
+}
+
 void XServer::focus(unsigned long window) {
     XRaiseWindow(display_, window);
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);

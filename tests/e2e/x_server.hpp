@@ -58,6 +58,9 @@ class XServer {
     std::string utf8_property(unsigned long window, const char* name);
     WindowGeometry geometry(unsigned long window);
     std::optional<SizeHint> min_size_hint(unsigned long window);
+    // Lays another window over all of `window` for a moment and takes it
+    // away again, as a menu or a passing window would: `window` is exposed.
+    void cover_for_a_moment(unsigned long window);
     // Gives the window the keyboard focus, as a window manager would on a click.
     void focus(unsigned long window);
     // The close request a window manager sends when the user closes a window.
