@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app.hpp"
+#include "frame_picture.hpp"
 #include "headless_window.hpp"
 #include "probe.hpp"
 #include "safe/operations.hpp"
@@ -39,6 +40,18 @@ bool open_section(test::HeadlessWindow& window, std::string_view header) {
     return item != nullptr && item->on;
 }
 
+// The largest frame the window draws: a safe opened, both collapsible
+// sections open. False (the benchmark skipped) when a section did not open.
+bool show_everything(benchmark::State& state, test::HeadlessWindow& window) {
+    window.app.status = Opened{std::string(WORKING_CONFIG)};
+    // How it works first: opening Create pushes its header further down.
+    if (!open_section(window, "how_header") || !open_section(window, "create_header")) {
+        state.SkipWithError("could not open both collapsible sections");
+        return false;
+    }
+    return true;
+}
+
 void run_frames(benchmark::State& state, test::HeadlessWindow& window) {
     if (!window.fonts_loaded()) {
         state.SetLabel("no font files: ImGui's own font");
@@ -58,13 +71,9 @@ BENCHMARK(update_first_start_bench)->Name("update_first_start")->Unit(benchmark:
 
 void update_opened_sections_open_bench(benchmark::State& state) {
     test::HeadlessWindow window;
-    window.app.status = Opened{std::string(WORKING_CONFIG)};
-    // How it works first: opening Create pushes its header further down.
-    if (!open_section(window, "how_header") || !open_section(window, "create_header")) {
-        state.SkipWithError("could not open both collapsible sections");
-        return;
+    if (show_everything(state, window)) {
+        run_frames(state, window);
     }
-    run_frames(state, window);
 }
 BENCHMARK(update_opened_sections_open_bench)
     ->Name("update_opened_sections_open")
@@ -126,6 +135,25 @@ void update_after_paste_bench(benchmark::State& state) {
     io.GetClipboardTextFn = nullptr;
 }
 BENCHMARK(update_after_paste_bench)->Name("update_after_1mib_paste")->Unit(benchmark::kMicrosecond);
+
+// What the shell adds to every frame: the digest of its draw data that tells
+// whether the picture changed, on the largest frame the window draws.
+void frame_picture_digest_bench(benchmark::State& state) {
+    test::HeadlessWindow window;
+    if (!show_everything(state, window)) {
+        return;
+    }
+    window.frame();
+    FramePicture picture;
+    for (auto _ : state) {
+        picture.forget();
+        benchmark::DoNotOptimize(picture.changed(*ImGui::GetDrawData()));
+    }
+    state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+}
+BENCHMARK(frame_picture_digest_bench)
+    ->Name("frame_picture_digest")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orva::bench

@@ -68,6 +68,8 @@ constexpr Budget BUDGETS[] = {
     {"update_opened_sections_open", FRAME_BUDGET, true},
     {"update_keystroke", FRAME_BUDGET, true},
     {"vault_exists", FRAME_BUDGET, false},  // runs once in every frame
+    // The shell's digest of every frame's draw data, on the largest frame.
+    {"frame_picture_digest", FRAME_BUDGET, false},
 };
 
 const Median* find(const std::map<std::string, Median>& medians, const char* name) {

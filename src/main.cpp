@@ -17,11 +17,14 @@
 #include "display_scale.hpp"
 #include "font_atlas.hpp"
 #include "font_worker.hpp"
+#include "frame_pacer.hpp"
+#include "frame_picture.hpp"
 #include "key_taps.hpp"
 #include "palette.hpp"
 #include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
 #include "toolkit_memory.hpp"
+#include "window_fill.hpp"
 
 namespace {
 
@@ -31,14 +34,14 @@ constexpr int HEIGHT = 620;
 constexpr int MIN_WIDTH = 560;
 constexpr int MIN_HEIGHT = 520;
 
-// Without new events the window still redraws this often, so the vault
-// indicator follows a change made by another program.
-constexpr double IDLE_REDRAW_SECONDS = 0.5;
-// ImGui settles hover and activation over a couple of frames after an input.
-constexpr int FRAMES_AFTER_EVENT = 3;
-
 std::string g_glfw_error;
 unsigned g_events = 0;
+// The window moved or a monitor came or went: the refresh rate to pace the
+// frames by may have changed.
+bool g_display_moved = false;
+// The screen no longer shows the last frame drawn (the window was exposed or
+// resized, or the fonts were rebuilt): the next one is drawn whatever it holds.
+bool g_picture_lost = false;
 
 void remember_error(int, const char* description) {
     g_glfw_error = description != nullptr ? description : "unknown GLFW error";
@@ -49,9 +52,10 @@ int fail() {
     return 1;
 }
 
-// Every input and window event only counts: the frame loop draws a few frames
-// after it. ImGui's backend chains the input callbacks installed before it;
-// the key callback is installed after it, since it decides what ImGui sees.
+// Every input and window event only counts: the frame loop draws a few paced
+// frames after it. ImGui's backend chains the input callbacks installed
+// before it; the key callback is installed after it, since it decides what
+// ImGui sees.
 void count_event() {
     ++g_events;
 }
@@ -85,9 +89,51 @@ void install_event_counters(GLFWwindow* window) {
     glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_event(); });
     glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_event(); });
     glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_event(); });
-    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { count_event(); });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) {
+        g_picture_lost = true;
+        count_event();
+    });
     glfwSetWindowContentScaleCallback(window, [](GLFWwindow*, float, float) { count_event(); });
-    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { count_event(); });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) {
+        g_picture_lost = true;
+        count_event();
+    });
+}
+
+// Installed after ImGui's backend, whose monitor callback does nothing and
+// would take the place of this one.
+void install_display_watch(GLFWwindow* window) {
+    glfwSetWindowPosCallback(window, [](GLFWwindow*, int, int) { g_display_moved = true; });
+    glfwSetMonitorCallback([](GLFWmonitor*, int) { g_display_moved = true; });
+}
+
+// The refresh rate of the monitor under the window's centre, else of the
+// primary monitor; 0 when neither is known. (GLFW names a monitor only for
+// full-screen windows, so the window's place decides.)
+int refresh_rate_of(GLFWwindow* window) {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    glfwGetWindowPos(window, &x, &y);
+    glfwGetWindowSize(window, &width, &height);
+    const int centre_x = x + width / 2;
+    const int centre_y = y + height / 2;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+        int left = 0;
+        int top = 0;
+        glfwGetMonitorPos(monitors[i], &left, &top);
+        if (mode != nullptr && centre_x >= left && centre_x < left + mode->width &&
+            centre_y >= top && centre_y < top + mode->height) {
+            return mode->refreshRate;
+        }
+    }
+    GLFWmonitor* primary = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = primary != nullptr ? glfwGetVideoMode(primary) : nullptr;
+    return mode != nullptr ? mode->refreshRate : 0;
 }
 
 // The window's scale as the platform reports it now: its content scale and,
@@ -144,6 +190,7 @@ void follow_scale(Window& window, orva::ScaleFollower& follower) {
     if (follower.follow(*scale)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
+        g_picture_lost = true;  // GL may give the new texture the old name
     }
     // Once the texture is up, the atlas's pixels and the font files are not
     // needed until a rebuild at another scale.
@@ -176,11 +223,22 @@ void new_frame(Window& window, orva::ScaleFollower& follower) {
     ImGui::NewFrame();
 }
 
-void draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app) {
+// One frame: laid out and given the input always, rendered into the back
+// buffer only when its picture is not the one on screen. True when rendered:
+// the caller swaps it onto the screen.
+bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app,
+                orva::FramePicture& picture) {
     new_frame(window, follower);
     orva::update(app);
     ImGui::Render();
     orva::forget_pasted_text();
+    if (g_picture_lost) {
+        g_picture_lost = false;
+        picture.forget();
+    }
+    if (!picture.changed(*ImGui::GetDrawData())) {
+        return false;
+    }
 
     int width = 0;
     int height = 0;
@@ -190,7 +248,7 @@ void draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& ap
     glClearColor(fill.x, fill.y, fill.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window.handle);
+    return true;
 }
 
 void run(Window& window, orva::FontWorker& font_worker) {
@@ -210,6 +268,7 @@ void run(Window& window, orva::FontWorker& font_worker) {
     install_event_counters(window.handle);
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
     glfwSetKeyCallback(window.handle, on_key);
+    install_display_watch(window.handle);
     orva::read_clipboard_safely(window.handle);
     ImGui_ImplOpenGL3_Init("#version 150");
 
@@ -229,28 +288,49 @@ void run(Window& window, orva::FontWorker& font_worker) {
         ImGui::EndFrame();
     }
 
-    int frames_left = FRAMES_AFTER_EVENT;
+    // The window was created hidden: it is shown with its first frame in the
+    // back buffer and that frame is swapped in at once, so the panel follows
+    // the map within one swap. Until then the X server shows the window's
+    // fill, the panel's colour, never an empty black window.
+    orva::FramePacer pacer(orva::refresh_period(refresh_rate_of(window.handle)));
+    orva::FramePicture picture;
+    pacer.drew(glfwGetTime());
+    draw_frame(window, follower, app, picture);
+    glfwShowWindow(window.handle);
+    glfwSwapBuffers(window.handle);
+    if (release_held_keys(window.handle)) {
+        pacer.saw_event();
+    }
+
     while (!glfwWindowShouldClose(window.handle)) {
+        if (g_display_moved) {
+            g_display_moved = false;
+            pacer.set_period(orva::refresh_period(refresh_rate_of(window.handle)));
+        }
+        const orva::FramePacer::Step step = pacer.next(glfwGetTime());
         const unsigned seen = g_events;
-        const bool settling = frames_left > 0;
-        if (settling) {
-            glfwPollEvents();
-            --frames_left;
-        } else {
-            glfwWaitEventsTimeout(IDLE_REDRAW_SECONDS);
-        }
-        if (g_events != seen) {
-            frames_left = FRAMES_AFTER_EVENT;
-        }
-        // Woken by the time-out alone, only the vault indicator can have
-        // changed: an unchanged window is not drawn again. (The frame itself
-        // asks the file system once more, as every frame does.)
-        if (!settling && g_events == seen && !orva::vault_indicator_outdated(app)) {
+        if (!step.draw) {
+            glfwWaitEventsTimeout(step.wait);
+            if (g_events != seen) {
+                pacer.saw_event();
+            } else if (step.idle && orva::vault_indicator_outdated(app)) {
+                // Woken by the time-out alone, only the vault indicator can
+                // have changed: an unchanged window is not drawn again.
+                pacer.request_frame();
+            }
             continue;
         }
-        draw_frame(window, follower, app);
+        // Whatever arrived since the last wait goes into this frame.
+        glfwPollEvents();
+        if (g_events != seen) {
+            pacer.saw_event();
+        }
+        pacer.drew(glfwGetTime());
+        if (draw_frame(window, follower, app, picture)) {
+            glfwSwapBuffers(window.handle);
+        }
         if (release_held_keys(window.handle)) {
-            frames_left = FRAMES_AFTER_EVENT;
+            pacer.saw_event();
         }
     }
 
@@ -281,10 +361,15 @@ std::optional<Window> create_window() {
     // the content scale; where they are measured in points (Wayland), it
     // leaves it alone and the framebuffer grows instead.
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    // Shown once its first frame is drawn (run).
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* handle = glfwCreateWindow(WIDTH, HEIGHT, APP_TITLE, nullptr, nullptr);
     if (handle == nullptr) {
         return std::nullopt;
     }
+    // Painted by the X server the moment the window is mapped, before the
+    // first frame's pixels reach it.
+    orva::set_window_fill(handle, orva::PANEL_FILL);
     glfwMakeContextCurrent(handle);
     glfwSwapInterval(1);
 

@@ -1,8 +1,13 @@
-// Holds the X clipboard with the text given as its argument, as another
-// program does after a copy, until it is killed; prints "ready" once it does.
+// Holds the X clipboard with the text given as its argument (with "-", the
+// text on standard input, for texts longer than an argument may be), as
+// another program does after a copy, until it is killed; prints "ready" once
+// it does.
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 2 || glfwInit() == GLFW_FALSE) {
@@ -13,7 +18,11 @@ int main(int argc, char** argv) {
     if (window == nullptr) {
         return 1;
     }
-    glfwSetClipboardString(window, argv[1]);
+    std::string text = argv[1];
+    if (text == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
+    glfwSetClipboardString(window, text.c_str());
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {

@@ -118,6 +118,16 @@ TEST_F(Window, FirstStartShowsTitleSizeAndFourCardsWithTheIdleLine) {
     EXPECT_FALSE(fs::exists(s().vault()));
 }
 
+// A window that was covered draws its panel again once it is uncovered,
+// though nothing in it changed (the X server keeps no copy of its pixels).
+TEST_F(Window, AnUncoveredWindowShowsItsPanelAgain) {
+    ASSERT_TRUE(see([](const Image&, const View& v) { return v.complete(); }));
+    const Image before = last;
+    s().x().cover_for_a_moment(s().window());
+    EXPECT_TRUE(see([&](const Image& i, const View&) { return i == before; }))
+        << "the panel did not come back after the window was uncovered";
+}
+
 // The whole road a user takes: no safe yet, a safe of one's own under a
 // Cyrillic code, opening it with Enter, and a wrong code refused.
 TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {

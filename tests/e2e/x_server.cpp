@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -150,6 +151,29 @@ unsigned long XServer::window_of(int pid) {
     return search(search, DefaultRootWindow(display_), 1);
 }
 
+void XServer::watch_maps() {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+unsigned long XServer::next_map_of(int pid, std::chrono::milliseconds timeout) {
+    const auto until = Clock::now() + timeout;
+    while (Clock::now() < until) {
+        if (XPending(display_) == 0) {
+            pollfd readable{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&readable, 1, 20);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == MapNotify &&
+            cardinal_property(display_, event.xmap.window, "_NET_WM_PID") == pid) {
+            return event.xmap.window;
+        }
+    }
+    return 0;
+}
+
 bool XServer::has_window_manager() {
     // EWMH: a running window manager names its check window on the root.
     const Window root = DefaultRootWindow(display_);
@@ -220,6 +244,22 @@ std::optional<SizeHint> XServer::min_size_hint(unsigned long window) {
         return std::nullopt;
     }
     return SizeHint{hints.min_width, hints.min_height};
+}
+
+void XServer::cover_for_a_moment(unsigned long window) {
+    const WindowGeometry g = geometry(window);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // no window manager frames or moves it
+    attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+    const Window cover = XCreateWindow(
+        display_, DefaultRootWindow(display_), g.x, g.y, static_cast<unsigned>(g.width),
+        static_cast<unsigned>(g.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, cover);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XDestroyWindow(display_, cover);
+    XSync(display_, False);
 }
 
 void XServer::focus(unsigned long window) {

@@ -45,6 +45,12 @@ class XServer {
     // The mapped top-level window of process `pid` (in its frame when a
     // window manager runs), 0 when there is none.
     unsigned long window_of(int pid);
+    // From now on the server reports to this connection every window it maps
+    // on the root (call before the program starts).
+    void watch_maps();
+    // The next window of process `pid` mapped on the root, as soon as its
+    // report arrives (after watch_maps); 0 when none is within `timeout`.
+    unsigned long next_map_of(int pid, std::chrono::milliseconds timeout);
     // Whether a window manager runs on this display (EWMH).
     bool has_window_manager();
     // Asks the window manager to maximise the window or to restore it.
@@ -52,6 +58,9 @@ class XServer {
     std::string utf8_property(unsigned long window, const char* name);
     WindowGeometry geometry(unsigned long window);
     std::optional<SizeHint> min_size_hint(unsigned long window);
+    // Lays another window over all of `window` for a moment and takes it
+    // away again, as a menu or a passing window would: `window` is exposed.
+    void cover_for_a_moment(unsigned long window);
     // Gives the window the keyboard focus, as a window manager would on a click.
     void focus(unsigned long window);
     // The close request a window manager sends when the user closes a window.
