@@ -151,9 +151,7 @@ void frame_picture_digest_bench(benchmark::State& state) {
     }
     state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
 }
-BENCHMARK(frame_picture_digest_bench)
-    ->Name("frame_picture_digest")
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_picture_digest_bench)->Name("frame_picture_digest")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orva::bench

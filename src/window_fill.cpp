@@ -3,8 +3,9 @@
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>
 
-// GLFW's X11 handles, as glfw3native.h declares them; null in GLFW's
-// Wayland build (see clipboard.cpp).
+// GLFW's X11 handles, as glfw3native.h declares them (without the X extension
+// headers it pulls in). GLFW's Wayland build has no such functions: weak, they
+// are null there, the window gets no fill and the program still starts.
 extern "C" {
 [[gnu::weak]] Display* glfwGetX11Display();
 [[gnu::weak]] ::Window glfwGetX11Window(GLFWwindow* window);
