@@ -4,16 +4,21 @@
 // the toolkit remembers itself (keyboard focus, open collapsible sections, the
 // edit state of the field being edited). Beside them, process-wide and each
 // in the one file that owns it:
-//   - the guarded storage of codes and opened texts (safe/secret.cpp);
+//   - libsodium, set up once for the guarded heap (safe/secret.cpp); each
+//     guarded block belongs to the SecretText or SecretBytes that holds it;
+//   - the counter in the names of the safe's temporary files
+//     (safe/vault_writer.cpp);
 //   - the style's scale (style.cpp) and the loaded fonts (font_atlas.cpp), rebuilt
 //     when the display's scale changes, with the font files' bytes and the
 //     glyph ranges they are built from, kept for the whole run, and whether
-//     the missing-Cyrillic line was printed;
+//     the missing-Cyrillic line was printed (font_plan.cpp);
 //   - the last pasted text (clipboard.cpp), wiped by the shell after every frame;
 //   - the paste helper's path, read once from /proc/self/exe (clipboard.cpp);
 //   - in the shell (main.cpp): the scale last followed (its ScaleFollower), the
-//     key releases held over to the next frame (key_taps), the count of window
-//     events and GLFW's last error;
+//     key releases held over to the next frame (key_taps), the frame pacer,
+//     the digest of the picture on screen (FramePicture), the count of window
+//     events, whether the display moved or the picture was lost since the
+//     last frame drawn, and GLFW's last error;
 //   - the controls of the last frame, where Tab moves the focus (tab_order);
 //   - the item probe of the tests and the benchmark (probe.cpp), off otherwise.
 #pragma once
