@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,46 @@ TEST(Bundle, CmakeInstallLaysOutTheSameFolderStripped) {
                        tool_environment()),
               1)
         << program << " keeps its symbol table";
+}
+
+// The newest symbol version the bundle's programs and the library it carries
+// ask of glibc and of the C++ library (`objdump -T`): none newer than the
+// baseline both READMEs state, glibc 2.34 and the C++ library of GCC 11.
+TEST(Bundle, AsksTheSystemForNoNewerGlibcOrCxxLibraryThanTheReadmesSay) {
+    const test::TempDir dir;
+    const fs::path folder = unpack(dir.path());
+    const fs::path listing = dir.path() / "symbols.txt";
+    ASSERT_EQ(run_tool({"sh", "-c",
+                        "for f in orva orva-paste lib/libglfw.so.3; do objdump -T \"$0/$f\" || "
+                        "exit 1; done >\"$1\"",
+                        folder.string(), listing.string()},
+                       tool_environment()),
+              0);
+    const std::string symbols = test::read_text(listing);
+    const struct {
+        std::string library;
+        std::vector<int> baseline;
+    } libraries[] = {{"GLIBC", {2, 34}}, {"GLIBCXX", {3, 4, 29}}, {"CXXABI", {1, 3, 13}}};
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(library.library);
+        const std::regex tag("\\b" + library.library + "_([0-9]+(\\.[0-9]+)*)\\b");
+        std::vector<int> newest;
+        std::string newest_text;
+        for (auto match = std::sregex_iterator(symbols.begin(), symbols.end(), tag);
+             match != std::sregex_iterator(); ++match) {
+            std::vector<int> version;
+            std::istringstream parts((*match)[1].str());
+            for (std::string part; std::getline(parts, part, '.');) {
+                version.push_back(std::stoi(part));
+            }
+            if (version > newest) {
+                newest = version;
+                newest_text = (*match)[0].str();
+            }
+        }
+        ASSERT_FALSE(newest.empty()) << "no symbol version of " << library.library << " listed";
+        EXPECT_LE(newest, library.baseline) << newest_text << " is newer than the README says";
+    }
 }
 
 // The value of `key` in the [Desktop Entry] group, with a string's escapes
