@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,19 +219,27 @@ TEST(Bundle, AsksTheSystemForNoNewerGlibcOrCxxLibraryThanTheReadmesSay) {
     } libraries[] = {{"GLIBC", {2, 34}}, {"GLIBCXX", {3, 4, 29}}, {"CXXABI", {1, 3, 13}}};
     for (const auto& library : libraries) {
         SCOPED_TRACE(library.library);
-        const std::regex tag("\\b" + library.library + "_([0-9]+(\\.[0-9]+)*)\\b");
+        const std::string tag = library.library + "_";
         std::vector<int> newest;
         std::string newest_text;
-        for (auto match = std::sregex_iterator(symbols.begin(), symbols.end(), tag);
-             match != std::sregex_iterator(); ++match) {
+        for (std::size_t at = symbols.find(tag); at != std::string::npos;
+             at = symbols.find(tag, at + 1)) {
+            // A version is digits and dots right after the tag ("GLIBC_PRIVATE" is none).
+            std::size_t end = at + tag.size();
             std::vector<int> version;
-            std::istringstream parts((*match)[1].str());
-            for (std::string part; std::getline(parts, part, '.');) {
-                version.push_back(std::stoi(part));
+            while (end < symbols.size() && std::isdigit(static_cast<unsigned char>(symbols[end]))) {
+                std::size_t digits = 0;
+                version.push_back(std::stoi(symbols.substr(end, 9), &digits));
+                end += digits;
+                if (end + 1 >= symbols.size() || symbols[end] != '.' ||
+                    !std::isdigit(static_cast<unsigned char>(symbols[end + 1]))) {
+                    break;
+                }
+                ++end;
             }
             if (version > newest) {
                 newest = version;
-                newest_text = (*match)[0].str();
+                newest_text = symbols.substr(at, end - at);
             }
         }
         ASSERT_FALSE(newest.empty()) << "no symbol version of " << library.library << " listed";
