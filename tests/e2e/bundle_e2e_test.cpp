@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -196,6 +197,54 @@ TEST(Bundle, CmakeInstallLaysOutTheSameFolderStripped) {
                        tool_environment()),
               1)
         << program << " keeps its symbol table";
+}
+
+// The newest symbol version the bundle's programs and the library it carries
+// ask of glibc and of the C++ library (`objdump -T`): none newer than the
+// baseline both READMEs state, glibc 2.34 and the C++ library of GCC 11.
+TEST(Bundle, AsksTheSystemForNoNewerGlibcOrCxxLibraryThanTheReadmesSay) {
+    const test::TempDir dir;
+    const fs::path folder = unpack(dir.path());
+    const fs::path listing = dir.path() / "symbols.txt";
+    ASSERT_EQ(run_tool({"sh", "-c",
+                        "for f in orva orva-paste lib/libglfw.so.3; do objdump -T \"$0/$f\" || "
+                        "exit 1; done >\"$1\"",
+                        folder.string(), listing.string()},
+                       tool_environment()),
+              0);
+    const std::string symbols = test::read_text(listing);
+    const struct {
+        std::string library;
+        std::vector<int> baseline;
+    } libraries[] = {{"GLIBC", {2, 34}}, {"GLIBCXX", {3, 4, 29}}, {"CXXABI", {1, 3, 13}}};
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(library.library);
+        const std::string tag = library.library + "_";
+        std::vector<int> newest;
+        std::string newest_text;
+        for (std::size_t at = symbols.find(tag); at != std::string::npos;
+             at = symbols.find(tag, at + 1)) {
+            // A version is digits and dots right after the tag ("GLIBC_PRIVATE" is none).
+            std::size_t end = at + tag.size();
+            std::vector<int> version;
+            while (end < symbols.size() && std::isdigit(static_cast<unsigned char>(symbols[end]))) {
+                std::size_t digits = 0;
+                version.push_back(std::stoi(symbols.substr(end, 9), &digits));
+                end += digits;
+                if (end + 1 >= symbols.size() || symbols[end] != '.' ||
+                    !std::isdigit(static_cast<unsigned char>(symbols[end + 1]))) {
+                    break;
+                }
+                ++end;
+            }
+            if (version > newest) {
+                newest = version;
+                newest_text = symbols.substr(at, end - at);
+            }
+        }
+        ASSERT_FALSE(newest.empty()) << "no symbol version of " << library.library << " listed";
+        EXPECT_LE(newest, library.baseline) << newest_text << " is newer than the README says";
+    }
 }
 
 // The value of `key` in the [Desktop Entry] group, with a string's escapes

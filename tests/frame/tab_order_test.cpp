@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "frame_harness.hpp"
+#include "key_taps.hpp"
 #include "safe/open_error.hpp"
 
 namespace orva::testing {
@@ -121,6 +122,46 @@ TEST_F(TabOrder, ArrowKeysMoveOnFromTheControlTabbedTo) {
     ASSERT_EQ(focused(), "toggle_en");
     key(ImGuiKey_LeftArrow);
     EXPECT_EQ(focused(), "toggle_uk");
+}
+
+// A chord typed faster than a frame (an auto-typing tool, a remote desktop
+// that sends its events in batches): Shift goes down in one frame, then Tab
+// goes down and up and Shift up before the next. Fed as the window feeds
+// ImGui, through KeyTaps, with Shift's state derived from its key as the GLFW
+// backend derives it, the Tab is still seen with Shift down and goes back.
+TEST_F(TabOrder, AShiftTabFasterThanAFrameStillGoesBack) {
+    ImGuiIO& io = ImGui::GetIO();
+    constexpr int SHIFT = 340;  // a key slot outside ImGui's key map, as GLFW's left Shift
+    const int tab_key = io.KeyMap[ImGuiKey_Tab];
+    KeyTaps taps;
+    const auto set = [&](int key, bool down) {
+        io.KeysDown[key] = down;
+        io.KeyShift = io.KeysDown[SHIFT];
+    };
+    const auto feed = [&](int key, KeyTaps::Action action) {
+        if (taps.pass(key, 0, action, 0)) {
+            set(key, action != KeyTaps::Action::Release);
+        }
+    };
+    const auto frame_then_releases = [&] {
+        frame();
+        for (const KeyTaps::Release& held : taps.after_frame()) {
+            set(held.key, false);
+        }
+    };
+    tab(1);
+    ASSERT_EQ(focused(), "open_button");
+
+    feed(SHIFT, KeyTaps::Action::Press);
+    frame_then_releases();
+    feed(tab_key, KeyTaps::Action::Press);
+    feed(tab_key, KeyTaps::Action::Release);
+    feed(SHIFT, KeyTaps::Action::Release);
+    frame_then_releases();
+    frame_then_releases();
+    EXPECT_EQ(focused(), "code_field") << "the Tab went forwards: Shift was let go too early";
+    EXPECT_FALSE(io.KeysDown[tab_key]);
+    EXPECT_FALSE(io.KeyShift) << "the held releases reached ImGui";
 }
 
 // Space and Enter each activate the control Tab has focused: a button, a
