@@ -31,7 +31,7 @@ const char* read_clipboard(void*) {
     g_pasted.clear();
     const std::string& helper = helper_path();
     if (helper.empty() ||
-        paste_through_helper(helper.c_str(), paste::TIME_LIMIT, g_pasted) != PasteOutcome::PASTED) {
+        paste_through_helper(helper.c_str(), paste::TIME_LIMIT, g_pasted) != PasteOutcome::Pasted) {
         return nullptr;
     }
     return g_pasted.c_str();

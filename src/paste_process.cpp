@@ -86,7 +86,7 @@ std::optional<Started> start(const char* helper) {
     return Started{pid, pipe_ends[0]};
 }
 
-enum class Read { DONE, ENDED, LATE, FAILED };
+enum class Read { Done, Ended, Late, Failed };
 
 // Reads exactly `size` bytes into `into` before `until`.
 Read read_exactly(int fd, void* into, std::size_t size, Clock::time_point until) {
@@ -99,43 +99,43 @@ Read read_exactly(int fd, void* into, std::size_t size, Clock::time_point until)
             continue;
         }
         if (got == 0) {
-            return Read::ENDED;
+            return Read::Ended;
         }
         if (errno != EAGAIN && errno != EINTR) {
-            return Read::FAILED;
+            return Read::Failed;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0) {
-            return Read::LATE;
+            return Read::Late;
         }
         pollfd readable{fd, POLLIN, 0};
         ::poll(&readable, 1, static_cast<int>(left.count()));
     }
-    return Read::DONE;
+    return Read::Done;
 }
 
 // The text the helper sends: its length, the bytes, the end of the stream.
 Read read_answer(int fd, Clock::time_point until, SecretText& text) {
     paste::Length length = 0;
     Read read = read_exactly(fd, &length, sizeof length, until);
-    if (read != Read::DONE) {
+    if (read != Read::Done) {
         return read;
     }
     if (length > paste::MAX_TEXT_BYTES) {
-        return Read::FAILED;
+        return Read::Failed;
     }
     try {
         read = read_exactly(fd, text.edit_buffer(length), length, until);
     } catch (const std::bad_alloc&) {
-        return Read::FAILED;
+        return Read::Failed;
     }
     text.settle();
-    if (read != Read::DONE) {
-        return read == Read::ENDED ? Read::FAILED : read;
+    if (read != Read::Done) {
+        return read == Read::Ended ? Read::Failed : read;
     }
     char more = 0;
     read = read_exactly(fd, &more, 1, until);
-    return read == Read::ENDED ? Read::DONE : read == Read::DONE ? Read::FAILED : read;
+    return read == Read::Ended ? Read::Done : read == Read::Done ? Read::Failed : read;
 }
 
 // The helper's exit status if it exits before `until` (at once when
@@ -169,7 +169,7 @@ PasteOutcome paste_through_helper(const char* helper, std::chrono::milliseconds 
     text.clear();
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
-        return PasteOutcome::UNAVAILABLE;
+        return PasteOutcome::Unavailable;
     }
     const Clock::time_point until = Clock::now() + limit;
     std::optional<Started> helper_process;
@@ -178,29 +178,29 @@ PasteOutcome paste_through_helper(const char* helper, std::chrono::milliseconds 
     } catch (const std::bad_alloc&) {
     }
     if (!helper_process) {
-        return PasteOutcome::UNAVAILABLE;
+        return PasteOutcome::Unavailable;
     }
     const Read read = read_answer(helper_process->output, until, text);
     ::close(helper_process->output);
-    const bool answered = read == Read::DONE || read == Read::ENDED;
+    const bool answered = read == Read::Done || read == Read::Ended;
     const std::optional<int> status = finish(helper_process->pid, until, !answered);
-    if (read == Read::DONE && status == 0) {
-        return PasteOutcome::PASTED;
+    if (read == Read::Done && status == 0) {
+        return PasteOutcome::Pasted;
     }
     text.clear();
-    if (read == Read::FAILED) {
-        return PasteOutcome::NOTHING;
+    if (read == Read::Failed) {
+        return PasteOutcome::Nothing;
     }
-    if (read == Read::LATE || !status) {
-        return PasteOutcome::TIMED_OUT;
+    if (read == Read::Late || !status) {
+        return PasteOutcome::TimedOut;
     }
     switch (*status) {
         case paste::NO_DISPLAY:
-            return PasteOutcome::UNAVAILABLE;
+            return PasteOutcome::Unavailable;
         case paste::TIMED_OUT:
-            return PasteOutcome::TIMED_OUT;
+            return PasteOutcome::TimedOut;
         default:
-            return PasteOutcome::NOTHING;
+            return PasteOutcome::Nothing;
     }
 }
 

@@ -54,14 +54,14 @@ int paste(xcb_connection_t* connection) {
     const auto whole = std::chrono::steady_clock::now() + TIME_LIMIT;
     orva::SecretBytes text;  // wiped when released
     switch (read_clipboard_selection(connection, {whole, PIECE_TIME_LIMIT}, text)) {
-        case Transfer::TEXT:
+        case Transfer::Text:
             return hand_over(text);
-        case Transfer::REFUSED:
-        case Transfer::NOTHING:
+        case Transfer::Refused:
+        case Transfer::Nothing:
             return NOTHING;
-        case Transfer::TIMED_OUT:
+        case Transfer::TimedOut:
             return TIMED_OUT;
-        case Transfer::BROKEN:
+        case Transfer::Broken:
             break;
     }
     return FAILED;

@@ -76,7 +76,7 @@ xcb_window_t create_requestor(xcb_connection_t* connection) {
     return window;
 }
 
-enum class Wait { ARRIVED, TIMED_OUT, BROKEN };
+enum class Wait { Arrived, TimedOut, Broken };
 
 // Reads events until `wanted` accepts one or `until` passes. Events come from
 // XCB's queue first, then from the socket once poll says it is readable, so
@@ -87,25 +87,25 @@ Wait wait_for(xcb_connection_t* connection, Clock::time_point until, Wanted want
     for (;;) {
         while (Event event{xcb_poll_for_event(connection)}) {
             if (wanted(*event)) {
-                return Wait::ARRIVED;
+                return Wait::Arrived;
             }
         }
         if (xcb_connection_has_error(connection) != 0) {
-            return Wait::BROKEN;
+            return Wait::Broken;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0) {
-            return Wait::TIMED_OUT;
+            return Wait::TimedOut;
         }
         pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
         if (::poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-            return Wait::BROKEN;
+            return Wait::Broken;
         }
     }
 }
 
 Transfer ended(Wait wait) {
-    return wait == Wait::TIMED_OUT ? Transfer::TIMED_OUT : Transfer::BROKEN;
+    return wait == Wait::TimedOut ? Transfer::TimedOut : Transfer::Broken;
 }
 
 int event_type(const xcb_generic_event_t& event) {
@@ -170,18 +170,18 @@ Transfer read_in_pieces(xcb_connection_t* connection, xcb_window_t window, const
             return change.window == window && change.atom == atoms.property &&
                    change.state == XCB_PROPERTY_NEW_VALUE;
         });
-        if (wait != Wait::ARRIVED) {
+        if (wait != Wait::Arrived) {
             return ended(wait);
         }
         const PropertyReply piece = take_property(connection, window, atoms.property);
         if (piece == nullptr) {
-            return xcb_connection_has_error(connection) != 0 ? Transfer::BROKEN : Transfer::NOTHING;
+            return xcb_connection_has_error(connection) != 0 ? Transfer::Broken : Transfer::Nothing;
         }
         if (xcb_get_property_value_length(piece.get()) == 0 && piece->bytes_after == 0) {
-            return Transfer::TEXT;
+            return Transfer::Text;
         }
         if (!append_text(*piece, atoms, text)) {
-            return Transfer::NOTHING;
+            return Transfer::Nothing;
         }
     }
 }
@@ -204,15 +204,15 @@ Transfer request(xcb_connection_t* connection, xcb_window_t window, const Atoms&
         answer = notify.property;
         return true;
     });
-    if (wait != Wait::ARRIVED) {
+    if (wait != Wait::Arrived) {
         return ended(wait);
     }
     if (answer == XCB_NONE) {
-        return Transfer::REFUSED;
+        return Transfer::Refused;
     }
     const PropertyReply reply = take_property(connection, window, answer);
     if (reply == nullptr) {
-        return xcb_connection_has_error(connection) != 0 ? Transfer::BROKEN : Transfer::NOTHING;
+        return xcb_connection_has_error(connection) != 0 ? Transfer::Broken : Transfer::Nothing;
     }
     if (reply->type == atoms.incr) {
         if (reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
@@ -222,9 +222,9 @@ Transfer request(xcb_connection_t* connection, xcb_window_t window, const Atoms&
             text.reserve(std::min<std::size_t>(bound, MAX_TEXT_BYTES));
         }
         return answer == atoms.property ? read_in_pieces(connection, window, atoms, deadlines, text)
-                                        : Transfer::NOTHING;
+                                        : Transfer::Nothing;
     }
-    return append_text(*reply, atoms, text) ? Transfer::TEXT : Transfer::NOTHING;
+    return append_text(*reply, atoms, text) ? Transfer::Text : Transfer::Nothing;
 }
 
 }  // namespace
@@ -234,16 +234,16 @@ Transfer read_clipboard_selection(xcb_connection_t* connection, const Deadlines&
     SecretBytes().swap(text);
     const std::optional<Atoms> atoms = intern_atoms(connection);
     if (!atoms) {
-        return Transfer::BROKEN;
+        return Transfer::Broken;
     }
     const xcb_window_t window = create_requestor(connection);
     Transfer result = request(connection, window, *atoms, atoms->utf8_string, deadlines, text);
-    if (result == Transfer::REFUSED) {
+    if (result == Transfer::Refused) {
         result = request(connection, window, *atoms, XCB_ATOM_STRING, deadlines, text);
     }
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
-    if (result != Transfer::TEXT) {
+    if (result != Transfer::Text) {
         SecretBytes().swap(text);  // the release wipes what had come
     }
     return result;

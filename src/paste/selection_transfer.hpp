@@ -12,11 +12,11 @@
 namespace orva::paste {
 
 enum class Transfer {
-    TEXT,       // `text` holds the selection as UTF-8
-    REFUSED,    // the owner (or, with no owner, the X server) answered with no property
-    NOTHING,    // an answer that is no text, or too large
-    TIMED_OUT,  // no answer, or no next piece, in time
-    BROKEN,     // the connection to the X server failed
+    Text,      // `text` holds the selection as UTF-8
+    Refused,   // the owner (or, with no owner, the X server) answered with no property
+    Nothing,   // an answer that is no text, or too large
+    TimedOut,  // no answer, or no next piece, in time
+    Broken,    // the connection to the X server failed
 };
 
 struct Deadlines {
@@ -27,7 +27,7 @@ struct Deadlines {
 // Reads the CLIPBOARD selection into `text`, asking for UTF8_STRING first and
 // for STRING (Latin-1, turned into UTF-8) when that is refused. Every reply
 // that held a part of the text is wiped before it is freed. `text` is empty
-// unless the result is TEXT.
+// unless the result is Text.
 Transfer read_clipboard_selection(xcb_connection_t* connection, const Deadlines& deadlines,
                                   SecretBytes& text);
 

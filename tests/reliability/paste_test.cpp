@@ -31,17 +31,17 @@ namespace orva {
 
 void PrintTo(PasteOutcome outcome, std::ostream* out) {
     switch (outcome) {
-        case PasteOutcome::PASTED:
-            *out << "PASTED";
+        case PasteOutcome::Pasted:
+            *out << "Pasted";
             return;
-        case PasteOutcome::NOTHING:
-            *out << "NOTHING";
+        case PasteOutcome::Nothing:
+            *out << "Nothing";
             return;
-        case PasteOutcome::TIMED_OUT:
-            *out << "TIMED_OUT";
+        case PasteOutcome::TimedOut:
+            *out << "TimedOut";
             return;
-        case PasteOutcome::UNAVAILABLE:
-            *out << "UNAVAILABLE";
+        case PasteOutcome::Unavailable:
+            *out << "Unavailable";
             return;
     }
 }
@@ -124,7 +124,7 @@ TEST_F(Paste, TextArrivesWholeInEveryFormAnOwnerMaySendIt) {
     for (const Case& c : cases) {
         ASSERT_NO_FATAL_FAILURE(own(c.owner));
         const Pasted pasted = paste();
-        EXPECT_EQ(pasted.outcome, PasteOutcome::PASTED) << c.owner[0];
+        EXPECT_EQ(pasted.outcome, PasteOutcome::Pasted) << c.owner[0];
         EXPECT_EQ(pasted.text.size(), c.expected.size()) << c.owner[0];
         EXPECT_TRUE(pasted.text == c.expected) << c.owner[0];
     }
@@ -140,7 +140,7 @@ TEST_F(Paste, AnswersThatAreNoTextPasteNothingAtOnce) {
             ASSERT_NO_FATAL_FAILURE(own(owner));
         }
         const Pasted pasted = paste();
-        EXPECT_EQ(pasted.outcome, PasteOutcome::NOTHING) << name;
+        EXPECT_EQ(pasted.outcome, PasteOutcome::Nothing) << name;
         EXPECT_EQ(pasted.text, "") << name;
         EXPECT_LT(pasted.took, paste::TIME_LIMIT / 2) << name << " waited for nothing";
     }
@@ -183,7 +183,7 @@ TEST_F(Paste, AnOwnerThatNeverAnswersCostsTheTimeLimitAndNoMore) {
     }
     const Pasted pasted = pasting.get();
     ::setrlimit(RLIMIT_CORE, &before);
-    EXPECT_EQ(pasted.outcome, PasteOutcome::TIMED_OUT);
+    EXPECT_EQ(pasted.outcome, PasteOutcome::TimedOut);
     EXPECT_EQ(pasted.text, "");
     EXPECT_GE(pasted.took, paste::TIME_LIMIT - 100ms);
     EXPECT_LT(pasted.took, paste::TIME_LIMIT + 1s);
@@ -196,7 +196,7 @@ TEST_F(Paste, AnOwnerThatNeverAnswersCostsTheTimeLimitAndNoMore) {
 TEST_F(Paste, AnOwnerThatDiesInTheMiddleOfATransferEndsItAtThePieceLimit) {
     ASSERT_NO_FATAL_FAILURE(own({"pieces_then_exit", std::string(500, 'p'), "100"}));
     const Pasted pasted = paste();
-    EXPECT_EQ(pasted.outcome, PasteOutcome::TIMED_OUT);
+    EXPECT_EQ(pasted.outcome, PasteOutcome::TimedOut);
     EXPECT_EQ(pasted.text, "");
     EXPECT_LT(pasted.took, paste::TIME_LIMIT - 200ms);
     EXPECT_EQ(helpers_left(), std::vector<std::string>{});
@@ -220,7 +220,7 @@ TEST_F(Paste, TheHelperGetsTheDisplayAndNothingElseOfTheWindow) {
     ::unsetenv("XAUTHORITY");
     ::unsetenv("ORVA_SECRET_NOT_FOR_THE_HELPER");
 
-    ASSERT_EQ(pasted.outcome, PasteOutcome::PASTED);
+    ASSERT_EQ(pasted.outcome, PasteOutcome::Pasted);
     std::set<std::string> lines;
     std::istringstream text(pasted.text);
     for (std::string line; std::getline(text, line);) {
@@ -234,7 +234,7 @@ TEST_F(Paste, TheHelperGetsTheDisplayAndNothingElseOfTheWindow) {
 TEST_F(Paste, AnAnswerCutShortTooLongOrFollowedByAFailurePastesNothing) {
     for (const char* role : {"cut_short", "overlong", "then_fails"}) {
         const Pasted pasted = paste(stand_in(dir_, role).c_str());
-        EXPECT_EQ(pasted.outcome, PasteOutcome::NOTHING) << role;
+        EXPECT_EQ(pasted.outcome, PasteOutcome::Nothing) << role;
         EXPECT_EQ(pasted.text, "") << role;
     }
 }
@@ -244,7 +244,7 @@ TEST_F(Paste, AnAnswerCutShortTooLongOrFollowedByAFailurePastesNothing) {
 TEST_F(Paste, WithoutADisplayNothingIsPastedAndNoHelperStarted) {
     ::unsetenv("DISPLAY");
     const Pasted pasted = paste(stand_in(dir_, "report").c_str());
-    EXPECT_EQ(pasted.outcome, PasteOutcome::UNAVAILABLE);
+    EXPECT_EQ(pasted.outcome, PasteOutcome::Unavailable);
     EXPECT_EQ(pasted.text, "");
 }
 
