@@ -74,19 +74,19 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
 
     // A erased; then pastes from another program's selection, one after the
     // other, each erased before the next. Their lengths put the buffers they
-    // pass through (the X connection's, Xlib's, GLFW's, the field's) in
-    // different heap size classes, so that a copy left behind is not merely
-    // overwritten by chance; the last comes in pieces, which GLFW joins in a
-    // buffer it grows. While a paste is in the field it is the only one found.
+    // pass through (the pipe read, the field's, the toolkit's) in different
+    // heap size classes, so that a copy left behind is not merely overwritten
+    // by chance; the last comes in pieces of 40 bytes (INCR). While a paste is
+    // in the field it is the only one found.
     struct Paste {
         std::size_t length;
-        const char* owner;
+        std::vector<std::string> owner;  // the owner's command, the text to follow
         const char* how;
     };
-    const Paste pastes[] = {{16, SELECTION_OWNER, "whole"},
-                            {27, SELECTION_OWNER, "whole"},
-                            {45, SELECTION_OWNER, "whole"},
-                            {60, INCR_SELECTION_OWNER, "in pieces"}};
+    const Paste pastes[] = {{16, {SELECTION_OWNER}, "whole"},
+                            {27, {SELECTION_OWNER}, "whole"},
+                            {45, {SELECTION_OWNER}, "whole"},
+                            {60, {SCRIPTED_SELECTION_OWNER, "pieces"}, "in pieces"}};
     // Back into the field Enter left: Tab to Open and Shift+Tab back.
     s.press("Tab");
     s.press("shift+Tab");
@@ -97,8 +97,12 @@ TEST_F(WindowSecrets, NoCopyOfAnErasedCodeOrOfAPasteStaysInTheProgram) {
         const test::Secret pasted = draw(name, paste.length);
         scan.add(pasted);
         const std::filesystem::path ready = owner_dir.path() / name;
-        Child owner(
-            {.argv = {paste.owner, pasted.utf8}, .env = s.x().environment(), .stdout_file = ready});
+        std::vector<std::string> argv = paste.owner;
+        argv.push_back(pasted.utf8);
+        if (argv.size() == 3) {
+            argv.push_back("40");  // bytes a piece
+        }
+        Child owner({.argv = argv, .env = s.x().environment(), .stdout_file = ready});
         ASSERT_TRUE(wait_until(
             [&] { return test::read_text(ready).find("ready") != std::string::npos; }, 5s))
             << "no program holds the selection";
