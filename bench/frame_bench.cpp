@@ -52,6 +52,19 @@ bool show_everything(benchmark::State& state, test::HeadlessWindow& window) {
     return true;
 }
 
+// Clicks into the access-code field, as a user does before typing. False (the
+// benchmark skipped) without one.
+bool focus_code_field(benchmark::State& state, test::HeadlessWindow& window) {
+    const ProbedItem* field = probe(window, "code_field");
+    if (field == nullptr) {
+        state.SkipWithError("no code field");
+        return false;
+    }
+    window.press(*field);
+    window.release();
+    return true;
+}
+
 void run_frames(benchmark::State& state, test::HeadlessWindow& window) {
     if (!window.fonts_loaded()) {
         state.SetLabel("no font files: ImGui's own font");
@@ -84,13 +97,9 @@ BENCHMARK(update_opened_sections_open_bench)
 // text stays as long as a code; its storage grows once, at the 64th.
 void update_keystroke_bench(benchmark::State& state) {
     test::HeadlessWindow window;
-    const ProbedItem* field = probe(window, "code_field");
-    if (field == nullptr) {
-        state.SkipWithError("no code field");
+    if (!focus_code_field(state, window)) {
         return;
     }
-    window.press(*field);
-    window.release();
     window.park_pointer();
     int typed = 0;
     for (auto _ : state) {
@@ -118,13 +127,9 @@ void update_after_paste_bench(benchmark::State& state) {
     ImGuiIO& io = ImGui::GetIO();
     io.ClipboardUserData = const_cast<char*>(pasted.c_str());
     io.GetClipboardTextFn = [](void* text) { return static_cast<const char*>(text); };
-    const ProbedItem* field = probe(window, "code_field");
-    if (field == nullptr) {
-        state.SkipWithError("no code field");
+    if (!focus_code_field(state, window)) {
         return;
     }
-    window.press(*field);
-    window.release();
     window.ctrl_key(ImGuiKey_V);
     window.park_pointer();
     if (window.app.code.size() != pasted.size()) {
