@@ -175,6 +175,12 @@ void limit_size(GLFWwindow* window, float units_per_point) {
                             GLFW_DONT_CARE);
 }
 
+// Once the atlas is in its texture, its pixels and the font files are not
+// needed until a rebuild at another scale.
+void release_uploaded_fonts() {
+    orva::release_built_copies(*ImGui::GetIO().Fonts);
+}
+
 struct Window {
     GLFWwindow* handle;
     float units_per_point;  // window units per point its size was set in
@@ -190,11 +196,9 @@ void follow_scale(Window& window, orva::ScaleFollower& follower) {
     if (follower.follow(*scale)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
+        release_uploaded_fonts();
         g_picture_lost = true;  // GL may give the new texture the old name
     }
-    // Once the texture is up, the atlas's pixels and the font files are not
-    // needed until a rebuild at another scale.
-    orva::release_built_copies(*ImGui::GetIO().Fonts);
     const float units = scale->units_per_point();
     if (std::fabs(units - window.units_per_point) > 0.001f) {
         int width = 0;
@@ -209,7 +213,7 @@ void follow_scale(Window& window, orva::ScaleFollower& follower) {
 }
 
 void new_frame(Window& window, orva::ScaleFollower& follower) {
-    // The renderer's objects exist from the first frame on, so a rebuilt
+    // The renderer's objects exist before the first frame (run), so a rebuilt
     // atlas replaces its texture; the platform backend reads the sizes.
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -281,6 +285,10 @@ void run(Window& window, orva::FontWorker& font_worker) {
     }
     follower.follow(scale_at_start(window.handle));
     orva::SafeApp app = orva::create_app(follower.units_per_point());
+    // The renderer's objects, the fonts' texture among them, now rather than
+    // in the first frame, so the atlas's copies go before any frame.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    release_uploaded_fonts();
 
     for (int i = 0; i < orva::LAYOUT_FRAMES; ++i) {
         new_frame(window, follower);
