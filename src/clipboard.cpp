@@ -3,11 +3,12 @@
 #include <imgui.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <system_error>
 
 #include "paste/protocol.hpp"
 #include "paste_process.hpp"
+#include "safe/program_folder.hpp"
 #include "safe/secret.hpp"
 
 namespace orva {
@@ -17,10 +18,8 @@ namespace {
 // the bundle. Empty when the program's own path cannot be read.
 const std::string& helper_path() {
     static const std::string path = [] {
-        std::error_code error;
-        const std::filesystem::path program =
-            std::filesystem::read_symlink("/proc/self/exe", error);
-        return error ? std::string() : (program.parent_path() / "orva-paste").string();
+        const std::optional<std::filesystem::path> folder = program_folder();
+        return folder ? (*folder / "orva-paste").string() : std::string();
     }();
     return path;
 }

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
-#include <system_error>
+#include <optional>
 
 #include "safe/file_descriptor.hpp"
+#include "safe/program_folder.hpp"
 
 namespace orva {
 namespace {
@@ -19,12 +20,8 @@ constexpr const char* VAULT_NAME = "vault.bin";
 }  // namespace
 
 std::filesystem::path vault_path() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || !exe.has_parent_path() || !exe.has_filename()) {
-        return VAULT_NAME;
-    }
-    return exe.parent_path() / VAULT_NAME;
+    const std::optional<std::filesystem::path> folder = program_folder();
+    return folder ? *folder / VAULT_NAME : VAULT_NAME;
 }
 
 bool vault_exists() {
