@@ -1,7 +1,6 @@
 #include "paste_process.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,11 +15,12 @@
 #include <vector>
 
 #include "paste/protocol.hpp"
+#include "paste/readable.hpp"
 
 namespace orva {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using paste::Clock;
 
 // Where the X server is and how to be let in: the helper's whole environment.
 std::vector<std::string> helper_environment() {
@@ -104,12 +104,14 @@ Read read_exactly(int fd, void* into, std::size_t size, Clock::time_point until)
         if (errno != EAGAIN && errno != EINTR) {
             return Read::Failed;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-        if (left.count() <= 0) {
-            return Read::Late;
+        switch (paste::wait_readable(fd, until)) {
+            case paste::Readable::Ready:
+                break;
+            case paste::Readable::Late:
+                return Read::Late;
+            case paste::Readable::Failed:
+                return Read::Failed;
         }
-        pollfd readable{fd, POLLIN, 0};
-        ::poll(&readable, 1, static_cast<int>(left.count()));
     }
     return Read::Done;
 }

@@ -1,11 +1,9 @@
 #include "paste/selection_transfer.hpp"
 
-#include <poll.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +11,10 @@
 #include <optional>
 
 #include "paste/protocol.hpp"
+#include "paste/readable.hpp"
 
 namespace orva::paste {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Freed {
     void operator()(void* block) const noexcept { std::free(block); }
@@ -93,13 +90,13 @@ Wait wait_for(xcb_connection_t* connection, Clock::time_point until, Wanted want
         if (xcb_connection_has_error(connection) != 0) {
             return Wait::Broken;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-        if (left.count() <= 0) {
-            return Wait::TimedOut;
-        }
-        pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
-        if (::poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-            return Wait::Broken;
+        switch (wait_readable(xcb_get_file_descriptor(connection), until)) {
+            case Readable::Ready:
+                break;
+            case Readable::Late:
+                return Wait::TimedOut;
+            case Readable::Failed:
+                return Wait::Broken;
         }
     }
 }
