@@ -14,14 +14,15 @@
 // A frame is counted as the X server's report of a drawing to the window
 // (the Damage extension); the first frame on screen is the first picture of
 // the window that is not all one colour, since before it the window shows
-// its background alone. CPU is the process's user and system time from
-// /proc, all its threads (Mesa's rasteriser threads among them) included.
+// its background alone. CPU is the process's time on a CPU from /proc, all its
+// threads (Mesa's rasteriser threads among them) and reaped children included.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,27 +64,46 @@ int fail(const char* what) {
     return 1;
 }
 
-// User and system time of process `pid`, in seconds.
+// The CPU time of process `pid` in seconds: the time on a CPU of each of its
+// threads, from the scheduler's count in nanoseconds (/proc's user and system
+// times come in 10 ms ticks, as coarse as a whole paste), plus the user and
+// system time of the children it has reaped (the program's paste helper; in
+// ticks, since the kernel keeps no finer figure of them). A thread that ends
+// while it is measured takes its time with it; none does in what is measured.
 double cpu_seconds(int pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string proc = "/proc/" + std::to_string(pid);
+    unsigned long long nanoseconds = 0;
+    if (DIR* tasks = opendir((proc + "/task").c_str())) {
+        while (const dirent* task = readdir(tasks)) {
+            if (task->d_name[0] == '.') {
+                continue;
+            }
+            std::ifstream schedstat(proc + "/task/" + task->d_name + "/schedstat");
+            unsigned long long on_cpu = 0;
+            if (schedstat >> on_cpu) {
+                nanoseconds += on_cpu;
+            }
+        }
+        closedir(tasks);
+    }
+    std::ifstream file(proc + "/stat");
     std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::size_t end_of_name = stat.rfind(')');
-    if (end_of_name == std::string::npos) {
-        return 0.0;
-    }
-    std::istringstream fields(stat.substr(end_of_name + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    for (int i = 3; fields >> field; ++i) {  // field 3 is the state
-        if (i == 14) {
-            utime = std::stoull(field);
-        } else if (i == 15) {
-            stime = std::stoull(field);
-            break;
+    unsigned long long child_ticks = 0;
+    if (end_of_name != std::string::npos) {
+        std::istringstream fields(stat.substr(end_of_name + 2));
+        std::string field;
+        for (int i = 3; fields >> field; ++i) {  // field 3 is the state
+            if (i == 16 || i == 17) {            // cutime, cstime
+                child_ticks += std::stoull(field);
+            }
+            if (i == 17) {
+                break;
+            }
         }
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(nanoseconds) * 1e-9 +
+           static_cast<double>(child_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long pid_of(Display* display, Window window) {

@@ -20,6 +20,8 @@
 //     events, whether the display moved or the picture was lost since the
 //     last frame drawn, and GLFW's last error;
 //   - the controls of the last frame, where Tab moves the focus (tab_order);
+//   - the splitter that draws beneath the fields and the language toggles
+//     (selection.cpp), whose storage holds draw commands and indices only;
 //   - the item probe of the tests and the benchmark (probe.cpp), off otherwise.
 #pragma once
 

@@ -16,6 +16,11 @@ void blend_premultiplied(const ImDrawList*, const ImDrawCmd*) {
 
 }  // namespace
 
+ImDrawListSplitter& underlay_splitter() {
+    static ImDrawListSplitter splitter;
+    return splitter;
+}
+
 void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, float rounding) {
     draw_list->AddCallback(blend_premultiplied, nullptr);
     const int first_vertex = draw_list->VtxBuffer.Size;
@@ -32,7 +37,9 @@ void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, float rou
 }
 
 FieldUnderlay::FieldUnderlay()
-    : draw_list_(ImGui::GetWindowDrawList()), fill_(ImGui::GetColorU32(ImGuiCol_FrameBg)) {
+    : splitter_(underlay_splitter()),
+      draw_list_(ImGui::GetWindowDrawList()),
+      fill_(ImGui::GetColorU32(ImGuiCol_FrameBg)) {
     splitter_.Split(draw_list_, 2);
     splitter_.SetCurrentChannel(draw_list_, 1);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);

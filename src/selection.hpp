@@ -10,6 +10,16 @@
 
 namespace orva {
 
+// The splitter that puts a fill beneath an item drawn before it, one for the
+// whole run; an underlay is drawn whole before the next one begins. ImGui
+// reserves index room for every character of a text it draws, shown or not,
+// so after a long paste the channel of a field's text is the size of its
+// index list: a splitter made for each item would allocate that anew in every
+// frame and free it, so wipe it whole (toolkit_memory.hpp), which cost more
+// than drawing the text. It holds draw commands and indices only; vertices
+// stay in the draw list's own buffer.
+ImDrawListSplitter& underlay_splitter();
+
 // Fills the rectangle from `min` to `max` with SELECTION, premultiplied.
 void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, float rounding = 0.0f);
 
@@ -26,7 +36,7 @@ class FieldUnderlay {
     FieldUnderlay& operator=(const FieldUnderlay&) = delete;
 
   private:
-    ImDrawListSplitter splitter_;
+    ImDrawListSplitter& splitter_;
     ImDrawList* draw_list_;
     ImU32 fill_;
 };

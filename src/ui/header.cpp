@@ -21,7 +21,7 @@ namespace {
 // with the style's widget rounding behind the caption. True when clicked.
 bool toggle(const char* caption, bool selected, float width) {
     ImDrawList* draw_list = ImGui::GetWindowDrawList();
-    ImDrawListSplitter splitter;
+    ImDrawListSplitter& splitter = underlay_splitter();
     splitter.Split(draw_list, 2);
     splitter.SetCurrentChannel(draw_list, 1);
     ImGui::PushStyleColor(ImGuiCol_Text, TEXT_BRIGHT);

@@ -533,5 +533,51 @@ TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
     }
 }
 
+// Counts the toolkit's allocations while it lives, through the functions the
+// program installed.
+class CountedAllocations {
+  public:
+    CountedAllocations() {
+        ImGui::GetAllocatorFunctions(&allocate_, &free_, &user_);
+        count_ = 0;
+        ImGui::SetAllocatorFunctions(counted, free_, user_);
+    }
+    ~CountedAllocations() { ImGui::SetAllocatorFunctions(allocate_, free_, user_); }
+    CountedAllocations(const CountedAllocations&) = delete;
+    CountedAllocations& operator=(const CountedAllocations&) = delete;
+    int count() const { return count_; }
+
+  private:
+    static void* counted(std::size_t size, void* user) {
+        ++count_;
+        return allocate_(size, user);
+    }
+    static inline ImGuiMemAllocFunc allocate_ = nullptr;
+    static inline ImGuiMemFreeFunc free_ = nullptr;
+    static inline void* user_ = nullptr;
+    static inline int count_ = 0;
+};
+
+// Frames that change nothing take nothing from the toolkit's heap, however
+// long the text in a field: every buffer a frame draws with is kept for the
+// next. After a paste of a million characters, a buffer made anew in each
+// frame would be megabytes, allocated and wiped whole every time.
+TEST_F(FrameTest, FramesAfterALongPasteAllocateNothing) {
+    const std::string pasted(std::size_t{1} << 20, 'x');
+    ImGuiIO& io = ImGui::GetIO();
+    io.ClipboardUserData = const_cast<std::string*>(&pasted);
+    io.GetClipboardTextFn = [](void* user) { return static_cast<std::string*>(user)->c_str(); };
+    ctrl_key(ImGuiKey_V);  // the access-code field has the keyboard focus at start
+    ASSERT_EQ(app().code.size(), pasted.size());
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    const CountedAllocations allocations;
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_EQ(allocations.count(), 0);
+}
+
 }  // namespace
 }  // namespace orva::testing
