@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 #include <sodium.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +61,33 @@ void forget_undo(ImStb::StbUndoState& undo) {
     undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
 }
 
+// ImGui's edit buffers lie in the ordinary heap, where nothing keeps them out
+// of swap: their pages are locked, as libsodium locks its own blocks, and as
+// there a failure (an unprivileged user's lock limit) leaves them as they were.
+// A buffer is locked when it first shows or grows. The lock is never undone: a
+// page of the heap may hold another locked buffer, and a large buffer's own
+// mapping takes its lock with it when it is freed.
+struct LockedStorage {
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+};
+
+template <class T>
+void lock_storage(LockedStorage& locked, const ImVector<T>& buffer) {
+    const std::size_t bytes = static_cast<std::size_t>(buffer.Capacity) * sizeof(T);
+    if (buffer.Data == nullptr || (buffer.Data == locked.data && bytes <= locked.bytes)) {
+        return;
+    }
+    (void)::mlock(buffer.Data, bytes);
+    locked = {buffer.Data, bytes};
+}
+
+// The edit buffers' storage as last locked; forgotten with the buffers.
+struct EditLocks {
+    LockedStorage text_w, text_a, initial_text_a, typed;
+};
+EditLocks edit_locks;
+
 // What the last scrub left behind, so that the next one wipes only where text
 // can have been since: after a big paste ImGui's buffers are megabytes (TextA
 // is four times TextW), and wiping all of them in every frame would cost far
@@ -115,6 +143,12 @@ void scrub_edit_state(ImGuiID id, const SecretText& code) {
         std::memcpy(state->InitialTextA.Data, code.c_str(), code.size() + 1);
     }
     scrubbed = {&g, id, g.FrameCount, state->TextW.Data, state->CurLenW, end_a, code.size()};
+    if (!continued) {
+        edit_locks = {};
+    }
+    lock_storage(edit_locks.text_w, state->TextW);
+    lock_storage(edit_locks.text_a, state->TextA);
+    lock_storage(edit_locks.initial_text_a, state->InitialTextA);
 }
 
 }  // namespace
@@ -147,6 +181,7 @@ void forget_edit_copies() {
         // ImGui's free wipes each buffer whole (see toolkit_memory.hpp).
         state.ClearFreeMemory();
         scrubbed = {};
+        edit_locks = {};
         state.CurLenW = state.CurLenA = 0;
         state.TextAIsValid = false;
         state.ID = 0;  // nothing of it is recycled when a field is entered again
@@ -154,6 +189,7 @@ void forget_edit_copies() {
     // Typed characters wait here until a field takes them; the queue is
     // emptied at the end of the frame, but its storage keeps them.
     zero_from(g.IO.InputQueueCharacters, 0);
+    lock_storage(edit_locks.typed, g.IO.InputQueueCharacters);
 }
 
 CodeRow::CodeRow()

@@ -16,6 +16,7 @@
 #include "font_atlas.hpp"
 #include "frame_harness.hpp"
 #include "key_taps.hpp"
+#include "mappings.hpp"
 #include "palette.hpp"
 #include "safe/operations.hpp"
 #include "safe/sealing.hpp"
@@ -577,6 +578,36 @@ TEST_F(FrameTest, FramesAfterALongPasteAllocateNothing) {
         frame();
     }
     EXPECT_EQ(allocations.count(), 0);
+}
+
+// While a code is being edited the toolkit holds copies of it (UTF-16, UTF-8,
+// the text at activation, the typed characters) in the ordinary heap; their
+// pages are locked, so that none of them is written to swap.
+TEST_F(FrameTest, TheToolkitsCopiesOfACodeAreLocked) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "ASan turns mlock into nothing";
+#endif
+    if (!test::may_lock(std::size_t{1} << 20)) {
+        GTEST_SKIP() << "the lock limit leaves no room";
+    }
+    click("code_field");
+    type("a code to lock");
+    frame();
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+    ASSERT_NE(state, nullptr) << "the access-code field is not being edited";
+    const std::pair<const char*, const void*> copies[] = {
+        {"TextW", state->TextW.Data},
+        {"TextA", state->TextA.Data},
+        {"InitialTextA", state->InitialTextA.Data},
+        {"typed characters", ImGui::GetIO().InputQueueCharacters.Data},
+    };
+    for (const auto& [name, data] : copies) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(data, nullptr);
+        const auto flags = test::mapping_flags(data);
+        ASSERT_TRUE(flags) << "no mapping holds it";
+        EXPECT_TRUE(test::has_flag(*flags, "lo")) << "not locked";
+    }
 }
 
 }  // namespace

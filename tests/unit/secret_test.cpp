@@ -4,7 +4,6 @@
 // core dumps, ends at a guard page, and is gone from the process once given
 // back.
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,12 +12,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "mappings.hpp"
 #include "safe/secret.hpp"
 
 namespace orva {
@@ -84,34 +81,6 @@ std::uintptr_t address(const void* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
-// The VmFlags of the mapping that holds `pointer`, from /proc/self/smaps.
-std::optional<std::vector<std::string>> mapping_flags(const void* pointer) {
-    std::ifstream smaps("/proc/self/smaps");
-    bool inside = false;
-    for (std::string line; std::getline(smaps, line);) {
-        std::istringstream fields(line);
-        std::string first;
-        fields >> first;
-        const auto dash = first.find('-');
-        if (first.back() != ':' && dash != std::string::npos) {  // a mapping's header line
-            const std::uintptr_t begin = std::stoull(first.substr(0, dash), nullptr, 16);
-            const std::uintptr_t end = std::stoull(first.substr(dash + 1), nullptr, 16);
-            inside = address(pointer) >= begin && address(pointer) < end;
-        } else if (inside && first == "VmFlags:") {
-            std::vector<std::string> flags;
-            for (std::string flag; fields >> flag;) {
-                flags.push_back(flag);
-            }
-            return flags;
-        }
-    }
-    return std::nullopt;
-}
-
-bool has(const std::vector<std::string>& flags, const char* flag) {
-    return std::find(flags.begin(), flags.end(), flag) != flags.end();
-}
-
 // Whether any page of [pointer, pointer + bytes) is still mapped.
 bool mapped(const void* pointer, std::size_t bytes) {
     const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -130,19 +99,16 @@ bool mapped(const void* pointer, std::size_t bytes) {
 constexpr std::size_t SIZE_CLASSES[] = {1, 200, 5 * 4096 + 100};
 
 TEST(SecretStorage, BuffersAreLockedAndLeftOutOfCoreDumps) {
-    rlimit memlock{};
-    ::getrlimit(RLIMIT_MEMLOCK, &memlock);
-    const bool can_lock = ::geteuid() == 0 || memlock.rlim_cur == RLIM_INFINITY ||
-                          memlock.rlim_cur >= (std::size_t{1} << 20);
+    const bool can_lock = test::may_lock(std::size_t{1} << 20);
     for (std::size_t size : SIZE_CLASSES) {
         SCOPED_TRACE(testing::Message() << size << " bytes");
         const SecretText text(std::string(size, 's'));
-        const auto flags = mapping_flags(text.data());
+        const auto flags = test::mapping_flags(text.data());
         ASSERT_TRUE(flags) << "no mapping holds the text";
-        EXPECT_TRUE(has(*flags, "dd")) << "not marked to be left out of core dumps";
+        EXPECT_TRUE(test::has_flag(*flags, "dd")) << "not marked to be left out of core dumps";
 #if !defined(__SANITIZE_ADDRESS__)  // ASan turns mlock into nothing
         if (can_lock) {
-            EXPECT_TRUE(has(*flags, "lo")) << "not locked";
+            EXPECT_TRUE(test::has_flag(*flags, "lo")) << "not locked";
         }
 #else
         (void)can_lock;
