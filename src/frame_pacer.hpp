@@ -35,7 +35,7 @@ class FramePacer {
     double period() const { return period_; }
 
     // An input or window event arrived (or a frame left work for the next
-    // one, such as a held key release): the settling frames start again.
+    // one, such as a key event that waited for it): the settling frames start again.
     void saw_event() { frames_left_ = FRAMES_AFTER_EVENT; }
     // One frame, with no settling after it (a changed vault indicator).
     void request_frame();
