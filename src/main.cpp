@@ -73,7 +73,7 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
 }
 
 // After a frame: hands ImGui the key events that waited for it; true when
-// there were any, so that another frame shows them.
+// there were any, so that another frame shows them at once.
 bool pass_waiting_keys(GLFWwindow* window) {
     const std::vector<orva::KeyTaps::Event> events = g_key_taps.after_frame();
     for (const auto& event : events) {
@@ -310,7 +310,7 @@ void run(Window& window, orva::FontWorker& font_worker) {
     glfwShowWindow(window.handle);
     glfwSwapBuffers(window.handle);
     if (pass_waiting_keys(window.handle)) {
-        pacer.saw_event();
+        pacer.hurry();
     }
 
     while (!glfwWindowShouldClose(window.handle)) {
@@ -341,7 +341,7 @@ void run(Window& window, orva::FontWorker& font_worker) {
             glfwSwapBuffers(window.handle);
         }
         if (pass_waiting_keys(window.handle)) {
-            pacer.saw_event();
+            pacer.hurry();
         }
     }
 
