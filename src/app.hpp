@@ -15,7 +15,7 @@
 //   - the last pasted text (clipboard.cpp), wiped by the shell after every frame;
 //   - the paste helper's path, read once from /proc/self/exe (clipboard.cpp);
 //   - in the shell (main.cpp): the scale last followed (its ScaleFollower), the
-//     key releases held over to the next frame (key_taps), the frame pacer,
+//     key events that wait for the next frames (key_taps), the frame pacer,
 //     the digest of the picture on screen (FramePicture), the count of window
 //     events, whether the display moved or the picture was lost since the
 //     last frame drawn, and GLFW's last error;

@@ -14,12 +14,17 @@ void FramePacer::request_frame() {
     frames_left_ = std::max(frames_left_, 1);
 }
 
+void FramePacer::hurry() {
+    saw_event();
+    hurried_ = true;
+}
+
 FramePacer::Step FramePacer::next(double now) const {
     if (frames_left_ == 0) {
         return {.draw = false, .wait = IDLE_WAKE_SECONDS, .idle = true};
     }
     const double due = last_frame_ + period_;
-    if (!drawn_ || now >= due) {
+    if (!drawn_ || hurried_ || now >= due) {
         return {.draw = true};
     }
     return {.draw = false, .wait = due - now};
@@ -28,6 +33,7 @@ FramePacer::Step FramePacer::next(double now) const {
 void FramePacer::drew(double now) {
     last_frame_ = now;
     drawn_ = true;
+    hurried_ = false;
     frames_left_ = std::max(frames_left_ - 1, 0);
 }
 

@@ -1,5 +1,6 @@
 // When the frame loop draws. Events only mark the window as out of date: it
-// is drawn at most once per display refresh, however fast they come, and
+// is drawn at most once per display refresh, however fast they come (but for
+// the frames that key events wait for, see hurry), and
 // between frames the loop waits for events rather than spinning, so every
 // event is taken as it comes and shows in the next frame. Without vsync
 // (software GL, many virtual machines) nothing else would cap the rate.
@@ -35,10 +36,15 @@ class FramePacer {
     double period() const { return period_; }
 
     // An input or window event arrived (or a frame left work for the next
-    // one, such as a held key release): the settling frames start again.
+    // one, such as a key event that waited for it): the settling frames start again.
     void saw_event() { frames_left_ = FRAMES_AFTER_EVENT; }
     // One frame, with no settling after it (a changed vault indicator).
     void request_frame();
+    // The next frame is due at once, not a period after the last: key events
+    // wait for it, each frame showing only as many as it can (key_taps), and
+    // a frame that only takes them costs its layout alone (its picture, if
+    // unchanged, is not rendered). The settling frames start again.
+    void hurry();
     Step next(double now) const;
     // The loop starts a frame at `now`.
     void drew(double now);
@@ -47,6 +53,7 @@ class FramePacer {
     double period_;
     double last_frame_ = 0.0;
     bool drawn_ = false;
+    bool hurried_ = false;
     int frames_left_ = FRAMES_AFTER_EVENT;
 };
 

@@ -5,28 +5,44 @@
 namespace orva {
 
 bool KeyTaps::pass(int key, int scancode, Action action, int mods) {
-    const bool pressed_now = std::find(pressed_.begin(), pressed_.end(), key) != pressed_.end();
-    if (action == Action::Press) {
-        // Down again: a release still held over would leave it up.
-        std::erase_if(held_, [&](const Release& held) { return held.key == key; });
-        if (!pressed_now) {
-            pressed_.push_back(key);
-        }
-    } else if (action == Action::Release && !pressed_.empty()) {
-        // Once a key went down since the last frame, every release waits for
-        // that frame: a modifier let go right after the key (Shift+Tab,
-        // Ctrl+V typed faster than a frame) is still down when it sees the key.
-        held_.push_back({key, scancode, mods});
+    return pass(Event{key, scancode, action, mods});
+}
+
+bool KeyTaps::pass(const Event& event) {
+    if (!waiting_.empty()) {
+        waiting_.push_back(event);  // never ahead of an event that came before it
         return false;
     }
+    if (event.action == Action::Repeat) {
+        return true;
+    }
+    // A second change of a key before a frame has shown the first would undo
+    // it unseen (Tab, Tab typed faster than a frame). And once a key went down
+    // since the last frame, every release waits for that frame: a modifier let
+    // go right after the key (Shift+Tab, Ctrl+V typed faster than a frame) is
+    // still down when it sees the key.
+    const bool changed = std::find(changed_.begin(), changed_.end(), event.key) != changed_.end();
+    if (changed || (event.action == Action::Release && pressed_)) {
+        waiting_.push_back(event);
+        return false;
+    }
+    changed_.push_back(event.key);
+    pressed_ = pressed_ || event.action == Action::Press;
     return true;
 }
 
-std::vector<KeyTaps::Release> KeyTaps::after_frame() {
-    pressed_.clear();
-    std::vector<Release> released;
-    released.swap(held_);
-    return released;
+std::vector<KeyTaps::Event> KeyTaps::after_frame() {
+    changed_.clear();
+    pressed_ = false;
+    std::vector<Event> waited;
+    waited.swap(waiting_);
+    std::vector<Event> now;
+    for (const Event& event : waited) {
+        if (pass(event)) {
+            now.push_back(event);
+        }
+    }
+    return now;
 }
 
 }  // namespace orva

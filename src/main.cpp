@@ -72,14 +72,17 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     }
 }
 
-// After a frame: hands ImGui the releases held over from it; true when there
-// were any, so that another frame shows those keys up.
-bool release_held_keys(GLFWwindow* window) {
-    const std::vector<orva::KeyTaps::Release> released = g_key_taps.after_frame();
-    for (const auto& key : released) {
-        ImGui_ImplGlfw_KeyCallback(window, key.key, key.scancode, GLFW_RELEASE, key.mods);
+// After a frame: hands ImGui the key events that waited for it; true when
+// there were any, so that another frame shows them at once.
+bool pass_waiting_keys(GLFWwindow* window) {
+    const std::vector<orva::KeyTaps::Event> events = g_key_taps.after_frame();
+    for (const auto& event : events) {
+        const int action = event.action == orva::KeyTaps::Action::Press     ? GLFW_PRESS
+                           : event.action == orva::KeyTaps::Action::Release ? GLFW_RELEASE
+                                                                            : GLFW_REPEAT;
+        ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, action, event.mods);
     }
-    return !released.empty();
+    return !events.empty();
 }
 
 void install_event_counters(GLFWwindow* window) {
@@ -306,8 +309,8 @@ void run(Window& window, orva::FontWorker& font_worker) {
     draw_frame(window, follower, app, picture);
     glfwShowWindow(window.handle);
     glfwSwapBuffers(window.handle);
-    if (release_held_keys(window.handle)) {
-        pacer.saw_event();
+    if (pass_waiting_keys(window.handle)) {
+        pacer.hurry();
     }
 
     while (!glfwWindowShouldClose(window.handle)) {
@@ -337,8 +340,8 @@ void run(Window& window, orva::FontWorker& font_worker) {
         if (draw_frame(window, follower, app, picture)) {
             glfwSwapBuffers(window.handle);
         }
-        if (release_held_keys(window.handle)) {
-            pacer.saw_event();
+        if (pass_waiting_keys(window.handle)) {
+            pacer.hurry();
         }
     }
 

@@ -1,7 +1,8 @@
 // The application state: plain values, below everything that draws them.
 //
-// The requests map the safe's outcomes onto Status, the frame cycle stores
-// them, the sections read them. Nothing in this header needs the GUI toolkit.
+// The requests map the safe's outcomes onto Status, the frame cycle (for Open)
+// and the Create section store them, the status area reads them. Nothing in
+// this header needs the GUI toolkit.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "failure_picture.hpp"
@@ -322,6 +323,22 @@ std::string readme_menu_command(const fs::path& readme) {
     return "";
 }
 
+// The program process `pid` runs. The program is not dumpable, so only root
+// may read its exe link; for anyone else, the first argument it was started
+// with (its cmdline, which the kernel lets every user read).
+fs::path started_program(int pid) {
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink(proc / "exe", ec);
+    if (!ec) {
+        return exe;
+    }
+    std::ifstream cmdline(proc / "cmdline");
+    std::string first;
+    std::getline(cmdline, first, '\0');
+    return first;
+}
+
 // The README's command, run in a home folder whose path needs quoting, puts a
 // valid entry in the user's menu whose Exec starts the unpacked program; its
 // --remove takes the entry away.
@@ -347,7 +364,7 @@ TEST(Bundle, TheReadmesCommandPutsAnEntryInTheMenuThatStartsTheProgram) {
     ASSERT_EQ(exec, std::vector<std::string>{program.string()}) << test::read_text(entry);
 
     Session s({.app_folder = folder, .command = exec});
-    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(s.app().pid()) + "/exe"), program);
+    EXPECT_EQ(started_program(s.app().pid()), program);
 
     EXPECT_EQ(run_tool({(folder / "install-desktop-entry").string(), "--remove"}, env), 0);
     EXPECT_FALSE(fs::exists(entry));

@@ -524,8 +524,8 @@ TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
         feed(KeyTaps::Action::Press);  // both in one poll
         feed(KeyTaps::Action::Release);
         frame();
-        for (const KeyTaps::Release& held : taps.after_frame()) {
-            io.KeysDown[held.key] = false;
+        for (const KeyTaps::Event& waited : taps.after_frame()) {
+            io.KeysDown[waited.key] = waited.action != KeyTaps::Action::Release;
         }
         frame();
         EXPECT_EQ(std::holds_alternative<OpenFailed>(app().status), through_key_taps);

@@ -124,44 +124,78 @@ TEST_F(TabOrder, ArrowKeysMoveOnFromTheControlTabbedTo) {
     EXPECT_EQ(focused(), "toggle_uk");
 }
 
-// A chord typed faster than a frame (an auto-typing tool, a remote desktop
-// that sends its events in batches): Shift goes down in one frame, then Tab
-// goes down and up and Shift up before the next. Fed as the window feeds
-// ImGui, through KeyTaps, with Shift's state derived from its key as the GLFW
-// backend derives it, the Tab is still seen with Shift down and goes back.
-TEST_F(TabOrder, AShiftTabFasterThanAFrameStillGoesBack) {
+// Keys typed faster than a frame (an auto-typing tool, a remote desktop that
+// sends its events in batches, xdotool), fed as the window feeds ImGui,
+// through KeyTaps, with Shift's state derived from its key as the GLFW backend
+// derives it, then frames until nothing waits: each Tab moves the focus once,
+// with Shift as it was when the Tab went down. From Open: a Shift+Tab whose
+// Shift went down a frame earlier goes back; two Tabs go forwards twice; a
+// Tab then a Shift+Tab come back.
+TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
     ImGuiIO& io = ImGui::GetIO();
     constexpr int SHIFT = 340;  // a key slot outside ImGui's key map, as GLFW's left Shift
     const int tab_key = io.KeyMap[ImGuiKey_Tab];
-    KeyTaps taps;
-    const auto set = [&](int key, bool down) {
-        io.KeysDown[key] = down;
-        io.KeyShift = io.KeysDown[SHIFT];
+    using Action = KeyTaps::Action;
+    struct Key {
+        int key;
+        Action action;
     };
-    const auto feed = [&](int key, KeyTaps::Action action) {
-        if (taps.pass(key, 0, action, 0)) {
-            set(key, action != KeyTaps::Action::Release);
-        }
+    const Key shift_down{SHIFT, Action::Press};
+    const Key shift_up{SHIFT, Action::Release};
+    const Key tab_down{tab_key, Action::Press};
+    const Key tab_up{tab_key, Action::Release};
+    const struct {
+        const char* name;
+        std::vector<Key> before;  // given to a frame of its own first
+        std::vector<Key> keys;    // all between two frames
+        const char* focus;
+    } cases[] = {
+        {"Shift, then Tab and both up", {shift_down}, {tab_down, tab_up, shift_up}, "code_field"},
+        {"Tab, Tab", {}, {tab_down, tab_up, tab_down, tab_up}, "how_header"},
+        {"Tab, Shift+Tab",
+         {},
+         {tab_down, tab_up, shift_down, tab_down, tab_up, shift_up},
+         "open_button"},
     };
-    const auto frame_then_releases = [&] {
-        frame();
-        for (const KeyTaps::Release& held : taps.after_frame()) {
-            set(held.key, false);
-        }
-    };
-    tab(1);
-    ASSERT_EQ(focused(), "open_button");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyTaps taps;
+        const auto set = [&](int key, bool down) {
+            io.KeysDown[key] = down;
+            io.KeyShift = io.KeysDown[SHIFT];
+        };
+        const auto feed = [&](const std::vector<Key>& keys) {
+            for (const Key& k : keys) {
+                if (taps.pass(k.key, 0, k.action, 0)) {
+                    set(k.key, k.action != Action::Release);
+                }
+            }
+        };
+        // A frame, then what waited for it; false once nothing did.
+        const auto frame_then_waiting = [&] {
+            frame();
+            const std::vector<KeyTaps::Event> waited = taps.after_frame();
+            for (const KeyTaps::Event& event : waited) {
+                set(event.key, event.action != Action::Release);
+            }
+            return !waited.empty();
+        };
+        click("code_field");
+        tab(1);
+        ASSERT_EQ(focused(), "open_button");
 
-    feed(SHIFT, KeyTaps::Action::Press);
-    frame_then_releases();
-    feed(tab_key, KeyTaps::Action::Press);
-    feed(tab_key, KeyTaps::Action::Release);
-    feed(SHIFT, KeyTaps::Action::Release);
-    frame_then_releases();
-    frame_then_releases();
-    EXPECT_EQ(focused(), "code_field") << "the Tab went forwards: Shift was let go too early";
-    EXPECT_FALSE(io.KeysDown[tab_key]);
-    EXPECT_FALSE(io.KeyShift) << "the held releases reached ImGui";
+        feed(c.before);
+        frame_then_waiting();
+        feed(c.keys);
+        int frames = 0;
+        while (frame_then_waiting()) {
+            ASSERT_LT(++frames, 10) << "key events still wait";
+        }
+        frame();
+        EXPECT_EQ(focused(), c.focus);
+        EXPECT_FALSE(io.KeysDown[tab_key]);
+        EXPECT_FALSE(io.KeyShift) << "a release never reached ImGui";
+    }
 }
 
 // Space and Enter each activate the control Tab has focused: a button, a

@@ -132,6 +132,25 @@ TEST(FramePacer, ARequestedFrameIsOneFrameWithoutSettling) {
     EXPECT_EQ(sim.frames_from(1.0).size(), 1u);
 }
 
+// Key events that wait for frames (key_taps) get them at once, one after the
+// other; the frame after them is paced again.
+TEST(FramePacer, AHurriedFrameIsDueAtOnceAndOnlyThatOne) {
+    FramePacer pacer(PERIOD);
+    pacer.drew(1.0);
+    pacer.hurry();
+    EXPECT_TRUE(pacer.next(1.001).draw);
+    pacer.drew(1.001);
+    const FramePacer::Step step = pacer.next(1.002);
+    EXPECT_FALSE(step.draw);
+    EXPECT_NEAR(step.wait, PERIOD - 0.001, 1e-9);
+    // And the settling frames follow it, paced.
+    Simulation sim;
+    sim.run({}, 1.0);
+    sim.pacer.hurry();
+    sim.run({}, 2.0);
+    EXPECT_EQ(sim.frames_from(1.0).size(), static_cast<std::size_t>(SETTLE));
+}
+
 TEST(FramePacer, TheRefreshPeriodFallsBackTo60HzWhereTheRateIsUnknown) {
     const struct {
         int hz;
