@@ -33,6 +33,20 @@ std::vector<std::string> helper_environment() {
     return environment;
 }
 
+// A SIGCHLD ignored by whoever started the window survives exec, and with it
+// the kernel reaps every child at once: the helper's exit status, which says
+// whether its text is whole, would be lost. Nothing else in the window waits
+// for children, so the default is put back for them.
+void keep_exit_statuses() noexcept {
+    struct sigaction current {};
+    if (::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        ::sigaction(SIGCHLD, &fallback, nullptr);
+    }
+}
+
 struct Started {
     pid_t pid = -1;
     int output = -1;  // the read end of its standard output, non-blocking
@@ -174,6 +188,7 @@ PasteOutcome paste_through_helper(const char* helper, std::chrono::milliseconds 
         return PasteOutcome::Unavailable;
     }
     const Clock::time_point until = Clock::now() + limit;
+    keep_exit_statuses();
     std::optional<Started> helper_process;
     try {
         helper_process = start(helper);

@@ -4,6 +4,7 @@
 // Every paste ends within the time limit, with nothing pasted unless the text
 // came whole.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -237,6 +238,19 @@ TEST_F(Paste, AnAnswerCutShortTooLongOrFollowedByAFailurePastesNothing) {
         EXPECT_EQ(pasted.outcome, PasteOutcome::Nothing) << role;
         EXPECT_EQ(pasted.text, "") << role;
     }
+}
+
+// Whoever starts the window may leave SIGCHLD ignored, a disposition that
+// survives exec: the kernel would then reap each helper itself, and its exit
+// status, which says whether the text came whole, would be lost.
+TEST_F(Paste, AnIgnoredSigchldInheritedFromTheParentStillLetsATextArrive) {
+    ASSERT_NO_FATAL_FAILURE(own({"whole", "code-from-the-clipboard"}));
+    const auto before = ::signal(SIGCHLD, SIG_IGN);
+    const Pasted pasted = paste();
+    ::signal(SIGCHLD, before);
+    EXPECT_EQ(pasted.outcome, PasteOutcome::Pasted);
+    EXPECT_EQ(pasted.text, "code-from-the-clipboard");
+    EXPECT_LT(pasted.took, paste::TIME_LIMIT / 2);
 }
 
 // With no X display (GLFW's Wayland build in a Wayland session) there is no
