@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,12 +24,18 @@ namespace {
 using paste::Clock;
 
 // Where the X server is and how to be let in: the helper's whole environment.
+// Without XAUTHORITY the X library reads ~/.Xauthority (ssh -X and some
+// sessions rely on that); the helper has no HOME, so it is told that file.
 std::vector<std::string> helper_environment() {
     std::vector<std::string> environment;
-    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
-        if (const char* value = std::getenv(name); value != nullptr) {
-            environment.push_back(std::string(name) + "=" + value);
-        }
+    if (const char* display = std::getenv("DISPLAY"); display != nullptr) {
+        environment.push_back(std::string("DISPLAY=") + display);
+    }
+    if (const char* authority = std::getenv("XAUTHORITY"); authority != nullptr) {
+        environment.push_back(std::string("XAUTHORITY=") + authority);
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        const std::string_view folder = std::string_view(home) == "/" ? "" : home;
+        environment.push_back("XAUTHORITY=" + std::string(folder) + "/.Xauthority");
     }
     return environment;
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -230,6 +231,34 @@ TEST_F(Paste, TheHelperGetsTheDisplayAndNothingElseOfTheWindow) {
     EXPECT_EQ(lines, (std::set<std::string>{"DISPLAY=" + x_.display_name(),
                                             "XAUTHORITY=/nonexistent/xauthority", "fd 0", "fd 1",
                                             "fd 2"}));
+}
+
+// Without XAUTHORITY the window's X library reads the cookie from
+// ~/.Xauthority (so ssh -X leaves it); the helper, which gets no HOME, is told
+// that file, or it could not connect where the window did.
+TEST_F(Paste, WithoutXAUTHORITYTheHelperIsToldTheFileInHOME) {
+    const char* saved_home = std::getenv("HOME");
+    const std::optional<std::string> home =
+        saved_home != nullptr ? std::optional<std::string>(saved_home) : std::nullopt;
+    ::unsetenv("XAUTHORITY");
+    struct Case {
+        const char* home;
+        std::string authority;
+    } cases[] = {{"/home/someone", "XAUTHORITY=/home/someone/.Xauthority"},
+                 {"/", "XAUTHORITY=/.Xauthority"}};
+    for (const Case& c : cases) {
+        ::setenv("HOME", c.home, 1);
+        const Pasted pasted = paste(stand_in(dir_, "report").c_str());
+        ASSERT_EQ(pasted.outcome, PasteOutcome::Pasted);
+        EXPECT_NE(pasted.text.find(c.authority + "\n"), std::string::npos) << pasted.text;
+        EXPECT_EQ(pasted.text.find("HOME="), std::string::npos) << pasted.text;
+        std::filesystem::remove(dir_ / "report");
+    }
+    if (home) {
+        ::setenv("HOME", home->c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
 }
 
 TEST_F(Paste, AnAnswerCutShortTooLongOrFollowedByAFailurePastesNothing) {
