@@ -1,6 +1,7 @@
 // The process keeps its secrets out of core files and away from debuggers:
 // the program, started with a core limit raised, runs with limit 0, and the
-// start-up hardening leaves the process non-dumpable and ignoring SIGXFSZ.
+// start-up hardening leaves the process non-dumpable, ignoring SIGXFSZ and
+// with descriptors 0 to 2 open.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
