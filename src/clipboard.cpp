@@ -46,8 +46,14 @@ void read_clipboard_safely(GLFWwindow* window) {
     io.GetClipboardTextFn = read_clipboard;
 }
 
+// The storage keeps the size of the largest paste, and clear() wipes all of
+// it: an empty copy already holds zeros (a failed paste clears it, a settled
+// text is zero behind its end), so only a paste taken in this frame is wiped,
+// not a mebibyte in every later frame.
 void forget_pasted_text() {
-    g_pasted.clear();
+    if (!g_pasted.empty()) {
+        g_pasted.clear();
+    }
 }
 
 }  // namespace orva

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,14 +24,34 @@ namespace {
 using paste::Clock;
 
 // Where the X server is and how to be let in: the helper's whole environment.
+// Without XAUTHORITY the X library reads ~/.Xauthority (ssh -X and some
+// sessions rely on that); the helper has no HOME, so it is told that file.
 std::vector<std::string> helper_environment() {
     std::vector<std::string> environment;
-    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
-        if (const char* value = std::getenv(name); value != nullptr) {
-            environment.push_back(std::string(name) + "=" + value);
-        }
+    if (const char* display = std::getenv("DISPLAY"); display != nullptr) {
+        environment.push_back(std::string("DISPLAY=") + display);
+    }
+    if (const char* authority = std::getenv("XAUTHORITY"); authority != nullptr) {
+        environment.push_back(std::string("XAUTHORITY=") + authority);
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        const std::string_view folder = std::string_view(home) == "/" ? "" : home;
+        environment.push_back("XAUTHORITY=" + std::string(folder) + "/.Xauthority");
     }
     return environment;
+}
+
+// A SIGCHLD ignored by whoever started the window survives exec, and with it
+// the kernel reaps every child at once: the helper's exit status, which says
+// whether its text is whole, would be lost. Nothing else in the window waits
+// for children, so the default is put back for them.
+void keep_exit_statuses() noexcept {
+    struct sigaction current {};
+    if (::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        ::sigaction(SIGCHLD, &fallback, nullptr);
+    }
 }
 
 struct Started {
@@ -174,6 +195,7 @@ PasteOutcome paste_through_helper(const char* helper, std::chrono::milliseconds 
         return PasteOutcome::Unavailable;
     }
     const Clock::time_point until = Clock::now() + limit;
+    keep_exit_statuses();
     std::optional<Started> helper_process;
     try {
         helper_process = start(helper);

@@ -1,6 +1,7 @@
 // The process keeps its secrets out of core files and away from debuggers:
 // the program, started with a core limit raised, runs with limit 0, and the
-// start-up hardening leaves the process non-dumpable and ignoring SIGXFSZ.
+// start-up hardening leaves the process non-dumpable, ignoring SIGXFSZ and
+// with descriptors 0 to 2 open.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "safe/hardening.hpp"
 
@@ -219,6 +221,43 @@ TEST(Hardening, StartUpLeavesTheProcessNotDumpableAndIgnoringSIGXFSZ) {
     ::waitpid(pid, &status, 0);
     // dumpable before, after; SIGXFSZ ignored; core limit soft and hard
     EXPECT_STREQ(report, "1 0 1 0 0");
+}
+
+// A program started with standard error closed would have the next socket it
+// opens, its X connection, as standard error, and every warning a library
+// printed would go into the connection. In a child, as above.
+TEST(Hardening, StartUpOpensClosedStandardDescriptorsOnDevNull) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(pipe_fds[1], 100);
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        for (const int closed : {0, 1, 2}) {
+            ::close(closed);
+        }
+        orva::harden_process();
+        const int later = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        std::string report = later > 2 ? "socket above 2:" : "socket took " + std::to_string(later);
+        for (const int fd : {0, 1, 2}) {
+            char target[64] = {};
+            const ssize_t n =
+                ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, 63);
+            report += ' ';
+            report += n > 0 ? std::string_view(target, static_cast<std::size_t>(n)) : "closed";
+        }
+        [[maybe_unused]] auto written = ::write(100, report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    char report[256] = {};
+    [[maybe_unused]] auto n = ::read(pipe_fds[0], report, sizeof report - 1);
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_STREQ(report, "socket above 2: /dev/null /dev/null /dev/null");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // Every paste ends within the time limit, with nothing pasted unless the text
 // came whole.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -231,12 +233,53 @@ TEST_F(Paste, TheHelperGetsTheDisplayAndNothingElseOfTheWindow) {
                                             "fd 2"}));
 }
 
+// Without XAUTHORITY the window's X library reads the cookie from
+// ~/.Xauthority (so ssh -X leaves it); the helper, which gets no HOME, is told
+// that file, or it could not connect where the window did.
+TEST_F(Paste, WithoutXAUTHORITYTheHelperIsToldTheFileInHOME) {
+    const char* saved_home = std::getenv("HOME");
+    const std::optional<std::string> home =
+        saved_home != nullptr ? std::optional<std::string>(saved_home) : std::nullopt;
+    ::unsetenv("XAUTHORITY");
+    struct Case {
+        const char* home;
+        std::string authority;
+    } cases[] = {{"/home/someone", "XAUTHORITY=/home/someone/.Xauthority"},
+                 {"/", "XAUTHORITY=/.Xauthority"}};
+    for (const Case& c : cases) {
+        ::setenv("HOME", c.home, 1);
+        const Pasted pasted = paste(stand_in(dir_, "report").c_str());
+        ASSERT_EQ(pasted.outcome, PasteOutcome::Pasted);
+        EXPECT_NE(pasted.text.find(c.authority + "\n"), std::string::npos) << pasted.text;
+        EXPECT_EQ(pasted.text.find("HOME="), std::string::npos) << pasted.text;
+        std::filesystem::remove(dir_ / "report");
+    }
+    if (home) {
+        ::setenv("HOME", home->c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
+}
+
 TEST_F(Paste, AnAnswerCutShortTooLongOrFollowedByAFailurePastesNothing) {
     for (const char* role : {"cut_short", "overlong", "then_fails"}) {
         const Pasted pasted = paste(stand_in(dir_, role).c_str());
         EXPECT_EQ(pasted.outcome, PasteOutcome::Nothing) << role;
         EXPECT_EQ(pasted.text, "") << role;
     }
+}
+
+// Whoever starts the window may leave SIGCHLD ignored, a disposition that
+// survives exec: the kernel would then reap each helper itself, and its exit
+// status, which says whether the text came whole, would be lost.
+TEST_F(Paste, AnIgnoredSigchldInheritedFromTheParentStillLetsATextArrive) {
+    ASSERT_NO_FATAL_FAILURE(own({"whole", "code-from-the-clipboard"}));
+    const auto before = ::signal(SIGCHLD, SIG_IGN);
+    const Pasted pasted = paste();
+    ::signal(SIGCHLD, before);
+    EXPECT_EQ(pasted.outcome, PasteOutcome::Pasted);
+    EXPECT_EQ(pasted.text, "code-from-the-clipboard");
+    EXPECT_LT(pasted.took, paste::TIME_LIMIT / 2);
 }
 
 // With no X display (GLFW's Wayland build in a Wayland session) there is no
