@@ -15,11 +15,14 @@
 //   - the last pasted text (clipboard.cpp), wiped by the shell after every frame;
 //   - the paste helper's path, read once from /proc/self/exe (clipboard.cpp);
 //   - in the shell (main.cpp): the scale last followed (its ScaleFollower), the
-//     key events that wait for the next frames (key_taps), the frame pacer,
+//     key events and characters that wait for the next frames (key_taps), the frame pacer,
 //     the digest of the picture on screen (FramePicture), the count of window
 //     events, whether the display moved or the picture was lost since the
 //     last frame drawn, and GLFW's last error;
 //   - the controls of the last frame, where Tab moves the focus (tab_order);
+//   - the characters typed in the frame in which a code field took the caret,
+//     held for it until the next frame, and the lock state of ImGui's edit
+//     buffers (ui/fields.cpp);
 //   - the splitter that draws beneath the fields and the language toggles
 //     (selection.cpp), whose storage holds draw commands and indices only;
 //   - the item probe of the tests and the benchmark (probe.cpp), off otherwise.

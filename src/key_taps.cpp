@@ -1,6 +1,7 @@
 #include "key_taps.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace orva {
 
@@ -8,12 +9,32 @@ bool KeyTaps::pass(int key, int scancode, Action action, int mods) {
     return pass(Event{key, scancode, action, mods});
 }
 
+bool KeyTaps::pass_character(unsigned code_point) {
+    if (pass(Event{0, 0, Action::Character, 0})) {
+        return true;
+    }
+    characters_.push_back(code_point);
+    return false;
+}
+
 bool KeyTaps::pass(const Event& event) {
     if (!waiting_.empty()) {
         waiting_.push_back(event);  // never ahead of an event that came before it
         return false;
     }
+    if (event.action == Action::Character) {
+        // Typed right after its own key went down, the only one since the
+        // last frame, a character goes in with it; after any other key went
+        // down (Backspace, an arrow, Tab), the frame that shows that key
+        // comes first.
+        if (presses_ > 1 || (presses_ == 1 && !typing_key_)) {
+            waiting_.push_back(event);
+            return false;
+        }
+        return true;
+    }
     if (event.action == Action::Repeat) {
+        typing_key_ = true;  // a held key types again
         return true;
     }
     // A second change of a key before a frame has shown the first would undo
@@ -22,18 +43,20 @@ bool KeyTaps::pass(const Event& event) {
     // go right after the key (Shift+Tab, Ctrl+V typed faster than a frame) is
     // still down when it sees the key.
     const bool changed = std::find(changed_.begin(), changed_.end(), event.key) != changed_.end();
-    if (changed || (event.action == Action::Release && pressed_)) {
+    if (changed || (event.action == Action::Release && presses_ > 0)) {
         waiting_.push_back(event);
         return false;
     }
     changed_.push_back(event.key);
-    pressed_ = pressed_ || event.action == Action::Press;
+    presses_ += event.action == Action::Press ? 1 : 0;
+    typing_key_ = event.action == Action::Press;
     return true;
 }
 
 std::vector<KeyTaps::Event> KeyTaps::after_frame() {
     changed_.clear();
-    pressed_ = false;
+    presses_ = 0;
+    typing_key_ = false;
     std::vector<Event> waited;
     waited.swap(waiting_);
     std::vector<Event> now;
@@ -43,6 +66,18 @@ std::vector<KeyTaps::Event> KeyTaps::after_frame() {
         }
     }
     return now;
+}
+
+unsigned KeyTaps::take_character() {
+    if (taken_ >= characters_.size()) {
+        return 0;
+    }
+    const unsigned code_point = std::exchange(characters_[taken_], 0u);
+    if (++taken_ == characters_.size()) {
+        characters_.clear();  // each one zeroed as it was taken
+        taken_ = 0;
+    }
+    return code_point;
 }
 
 }  // namespace orva

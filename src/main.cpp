@@ -54,8 +54,8 @@ int fail() {
 
 // Every input and window event only counts: the frame loop draws a few paced
 // frames after it. ImGui's backend chains the input callbacks installed
-// before it; the key callback is installed after it, since it decides what
-// ImGui sees.
+// before it; the key and character callbacks are installed after it, since
+// they decide what ImGui sees.
 void count_event() {
     ++g_events;
 }
@@ -72,11 +72,22 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     }
 }
 
-// After a frame: hands ImGui the key events that waited for it; true when
-// there were any, so that another frame shows them at once.
+void on_character(GLFWwindow* window, unsigned code_point) {
+    count_event();
+    if (g_key_taps.pass_character(code_point)) {
+        ImGui_ImplGlfw_CharCallback(window, code_point);
+    }
+}
+
+// After a frame: hands ImGui the key events and characters that waited for
+// it; true when there were any, so that another frame shows them at once.
 bool pass_waiting_keys(GLFWwindow* window) {
     const std::vector<orva::KeyTaps::Event> events = g_key_taps.after_frame();
     for (const auto& event : events) {
+        if (event.action == orva::KeyTaps::Action::Character) {
+            ImGui_ImplGlfw_CharCallback(window, g_key_taps.take_character());
+            continue;
+        }
         const int action = event.action == orva::KeyTaps::Action::Press     ? GLFW_PRESS
                            : event.action == orva::KeyTaps::Action::Release ? GLFW_RELEASE
                                                                             : GLFW_REPEAT;
@@ -86,7 +97,6 @@ bool pass_waiting_keys(GLFWwindow* window) {
 }
 
 void install_event_counters(GLFWwindow* window) {
-    glfwSetCharCallback(window, [](GLFWwindow*, unsigned) { count_event(); });
     glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { count_event(); });
     glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { count_event(); });
     glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_event(); });
@@ -275,6 +285,7 @@ void run(Window& window, orva::FontWorker& font_worker) {
     install_event_counters(window.handle);
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
     glfwSetKeyCallback(window.handle, on_key);
+    glfwSetCharCallback(window.handle, on_character);
     install_display_watch(window.handle);
     orva::read_clipboard_safely(window.handle);
     ImGui_ImplOpenGL3_Init("#version 150");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "probe.hpp"
 #include "selection.hpp"
@@ -88,6 +89,46 @@ struct EditLocks {
 };
 EditLocks edit_locks;
 
+// ImGui drops the characters typed in the frame in which a field takes the
+// caret from the keyboard (tabbed to), so what was typed right after a Tab, say, would
+// be lost. The queue is copied before each field, in secret storage; when the
+// field has just taken the caret, the copy is put back at the head of the
+// queue in the next frame, ahead of anything typed since, for the field.
+using Characters = std::vector<ImWchar, SecretAllocator<ImWchar>>;
+struct TypedCharacters {
+    Characters before_field;  // the queue as the field being drawn found it
+    Characters held;          // for the next frame
+};
+TypedCharacters typed;
+
+void wipe(Characters& characters) {
+    sodium_memzero(characters.data(), characters.size() * sizeof(ImWchar));
+    characters.clear();
+}
+
+// Before a field: the characters held from the frame before go back into the
+// queue, and the queue is copied.
+void copy_typed_characters() {
+    ImVector<ImWchar>& queue = GImGui->IO.InputQueueCharacters;
+    for (auto c = typed.held.rbegin(); c != typed.held.rend(); ++c) {
+        queue.push_front(*c);
+    }
+    wipe(typed.held);
+    wipe(typed.before_field);
+    typed.before_field.insert(typed.before_field.end(), queue.begin(), queue.end());
+}
+
+// Right after it: where it has just taken the caret and its text did not
+// change, it dropped what was copied (taking the caret by a click, it keeps
+// them).
+void hold_dropped_characters(ImGuiID field) {
+    const ImGuiContext& g = *GImGui;
+    if (g.ActiveId == field && g.ActiveIdIsJustActivated && !ImGui::IsItemEdited()) {
+        typed.held.swap(typed.before_field);
+    }
+    wipe(typed.before_field);
+}
+
 // What the last scrub left behind, so that the next one wipes only where text
 // can have been since: after a big paste ImGui's buffers are megabytes (TextA
 // is four times TextW), and wiping all of them in every frame would cost far
@@ -162,9 +203,11 @@ void code_field(std::string_view probe_name, const char* id, std::string_view hi
     constexpr ImGuiInputTextFlags flags =
         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo |
         ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
+    copy_typed_characters();
     FieldUnderlay underlay;
     ImGui::InputTextWithHint(id, hint_text.c_str(), buffer, static_cast<int>(code.capacity() + 1),
                              flags, on_field_event, &code);
+    hold_dropped_characters(ImGui::GetItemID());
     underlay.finish();
     tab_stop(TabStop::TextField);
     code.settle();  // ImGui wrote in place: take the length, wipe what was cut off

@@ -247,6 +247,21 @@ TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
         << "the safe did not open with the keyboard";
 }
 
+// Keys sent faster than a frame, as an auto-typing tool sends them:
+// into the Create section, Tab into the new-code field and straight on "x",
+// "c", Backspace, "b", then Tab to Create safe and Enter. The safe is sealed
+// under "xb": nothing typed as the field took the caret is lost, and the
+// Backspace takes the "c" it came after, not the "b" typed behind it.
+TEST_F(Window, ACodeAutoTypedFasterThanAFrameIsTheCodeTyped) {
+    ASSERT_TRUE(see([&](const Image&, const View& v) { return v.complete(); }));
+    // 2 ms apart: GLFW takes a second press of a key with the same X time
+    // (the same millisecond) for an input method's duplicate and drops it.
+    s().x().xdotool({"key", "--delay", "2", "Tab", "Down", "space", "Tab", "x", "c", "BackSpace",
+                     "b", "Tab", "Return"});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(s().vault()); }, 5s)) << "no safe was created";
+    EXPECT_TRUE(test::opens_with(s().vault(), "xb")) << "sealed under another code";
+}
+
 TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
     {

@@ -610,5 +610,33 @@ TEST_F(FrameTest, TheToolkitsCopiesOfACodeAreLocked) {
     }
 }
 
+// Characters typed in the frame in which a code field takes the caret go into
+// it: ImGui itself takes none in that frame. Tabbed to from the language
+// toggle before it, and clicked.
+TEST_F(FrameTest, CharactersTypedAsAFieldTakesTheCaretGoIn) {
+    ImGuiIO& io = ImGui::GetIO();
+    const int tab = io.KeyMap[ImGuiKey_Tab];
+    shift_key(ImGuiKey_Tab);  // from the access-code field back to the toggle before it
+    ASSERT_EQ(ImGui::GetActiveID(), 0u) << "the field kept the caret";
+    io.KeysDown[tab] = true;
+    frame();  // the Tab is seen: the field takes the caret in the next frame
+    io.KeysDown[tab] = false;
+    io.AddInputCharactersUTF8("Xb");
+    frame();
+    type("c");
+    EXPECT_EQ(app().code.view(), "Xbc") << "tabbed to";
+
+    shift_key(ImGuiKey_Tab);
+    ASSERT_EQ(ImGui::GetActiveID(), 0u);
+    const ProbedItem& field = item("code_field");
+    io.MousePos = ImVec2((field.min.x + field.max.x) * 0.5f, (field.min.y + field.max.y) * 0.5f);
+    frame();
+    io.MouseDown[0] = true;
+    io.AddInputCharactersUTF8("d");  // with the press that gives it the caret
+    frame();
+    release();
+    EXPECT_EQ(app().code.view(), "Xbcd") << "clicked";
+}
+
 }  // namespace
 }  // namespace orva::testing

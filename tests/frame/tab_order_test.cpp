@@ -198,6 +198,100 @@ TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
     }
 }
 
+// Typing faster than a frame, fed as the window feeds ImGui through KeyTaps
+// (each letter its key down, its character, its key up), then frames until
+// nothing waits: the code is what was typed, in the order it was typed, though
+// ImGui takes a frame's characters before its keys and takes none in the frame
+// in which a field takes the caret.
+TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
+    ImGuiIO& io = ImGui::GetIO();
+    using Action = KeyTaps::Action;
+    struct Input {
+        int key;
+        Action action;
+        unsigned character;
+    };
+    const auto letter = [](char c) {
+        const int key = 'A' + (c | 0x20) - 'a';  // a key slot outside ImGui's key map
+        return std::vector<Input>{{key, Action::Press, 0},
+                                  {0, Action::Character, static_cast<unsigned>(c)},
+                                  {key, Action::Release, 0}};
+    };
+    const auto tap = [](int key) {
+        return std::vector<Input>{{key, Action::Press, 0}, {key, Action::Release, 0}};
+    };
+    const auto join = [](std::initializer_list<std::vector<Input>> parts) {
+        std::vector<Input> all;
+        for (const auto& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    const int backspace = io.KeyMap[ImGuiKey_Backspace];
+    const int left = io.KeyMap[ImGuiKey_LeftArrow];
+    const int tab_key = io.KeyMap[ImGuiKey_Tab];
+    const struct {
+        const char* name;
+        bool from_the_toggle;  // else from inside the access-code field
+        std::vector<Input> inputs;
+        const char* code;
+    } cases[] = {
+        {"a b Backspace c", false, join({letter('a'), letter('b'), tap(backspace), letter('c')}),
+         "ac"},
+        {"a b Left c", false, join({letter('a'), letter('b'), tap(left), letter('c')}), "acb"},
+        {"a, then c typed while Backspace is held", false,
+         join({letter('a'),
+               {{backspace, Action::Press, 0},
+                {'C', Action::Press, 0},
+                {0, Action::Character, 'c'},
+                {backspace, Action::Release, 0},
+                {'C', Action::Release, 0}}}),
+         "c"},
+        {"Tab into the field, then X b", true, join({tap(tab_key), letter('X'), letter('b')}),
+         "Xb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        click("code_field");
+        ctrl_key(ImGuiKey_A);
+        key(ImGuiKey_Backspace);
+        ASSERT_TRUE(app().code.empty());
+        if (c.from_the_toggle) {
+            tab(-1);
+            ASSERT_EQ(editing(), "");
+        }
+        KeyTaps taps;
+        const auto give = [&](const Input& input, unsigned character) {
+            if (input.action == Action::Character) {
+                io.AddInputCharacter(character);
+            } else {
+                io.KeysDown[input.key] = input.action != Action::Release;
+            }
+        };
+        for (const Input& input : c.inputs) {
+            const bool now = input.action == Action::Character
+                                 ? taps.pass_character(input.character)
+                                 : taps.pass(input.key, 0, input.action, 0);
+            if (now) {
+                give(input, input.character);
+            }
+        }
+        int frames = 0;
+        for (bool waited = true; waited;) {
+            ASSERT_LT(++frames, 20) << "input still waits";
+            frame();
+            const std::vector<KeyTaps::Event> events = taps.after_frame();
+            for (const KeyTaps::Event& event : events) {
+                const bool character = event.action == Action::Character;
+                give({event.key, event.action, 0}, character ? taps.take_character() : 0);
+            }
+            waited = !events.empty();
+        }
+        frame();
+        EXPECT_EQ(app().code.view(), c.code);
+    }
+}
+
 // Space and Enter each activate the control Tab has focused: a button, a
 // header, a language toggle.
 struct Activation {
