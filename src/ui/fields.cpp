@@ -3,8 +3,10 @@
 #include <imgui_internal.h>
 #include <sodium.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,24 +65,32 @@ void forget_undo(ImStb::StbUndoState& undo) {
 }
 
 // ImGui's edit buffers lie in the ordinary heap, where nothing keeps them out
-// of swap: their pages are locked, as libsodium locks its own blocks, and as
-// there a failure (an unprivileged user's lock limit) leaves them as they were.
-// A buffer is locked when it first shows or grows. The lock is never undone: a
-// page of the heap may hold another locked buffer, and a large buffer's own
-// mapping takes its lock with it when it is freed.
+// of swap: the pages that hold their text are locked, as libsodium locks its
+// own blocks, and as there a failure (an unprivileged user's lock limit)
+// leaves them as they were. Only the text's pages: ImGui sizes TextA at four
+// bytes a character, and locking a buffer populates all of it (3 MiB more for
+// a 1 MiB paste); behind the text the scrub keeps zeros. The pages are locked
+// as the text first reaches them. The lock is never undone: a page of the heap
+// may hold another locked buffer, and a large buffer's own mapping takes its
+// lock with it when it is freed.
 struct LockedStorage {
     const void* data = nullptr;
-    std::size_t bytes = 0;
+    std::uintptr_t end = 0;  // of the last page locked
 };
 
 template <class T>
-void lock_storage(LockedStorage& locked, const ImVector<T>& buffer) {
-    const std::size_t bytes = static_cast<std::size_t>(buffer.Capacity) * sizeof(T);
-    if (buffer.Data == nullptr || (buffer.Data == locked.data && bytes <= locked.bytes)) {
+void lock_storage(LockedStorage& locked, const ImVector<T>& buffer, int length) {
+    if (buffer.Data == nullptr || length <= 0) {
         return;
     }
-    (void)::mlock(buffer.Data, bytes);
-    locked = {buffer.Data, bytes};
+    const auto from = reinterpret_cast<std::uintptr_t>(buffer.Data);
+    const std::uintptr_t to = from + static_cast<std::uintptr_t>(length) * sizeof(T);
+    if (buffer.Data == locked.data && to <= locked.end) {
+        return;
+    }
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    (void)::mlock(buffer.Data, to - from);
+    locked = {buffer.Data, (to + page - 1) / page * page};
 }
 
 // The edit buffers' storage as last locked; forgotten with the buffers.
@@ -187,9 +197,10 @@ void scrub_edit_state(ImGuiID id, const SecretText& code) {
     if (!continued) {
         edit_locks = {};
     }
-    lock_storage(edit_locks.text_w, state->TextW);
-    lock_storage(edit_locks.text_a, state->TextA);
-    lock_storage(edit_locks.initial_text_a, state->InitialTextA);
+    // The text and its terminator; TextA holds it only while valid.
+    lock_storage(edit_locks.text_w, state->TextW, state->CurLenW + 1);
+    lock_storage(edit_locks.text_a, state->TextA, state->TextAIsValid ? state->CurLenA + 1 : 0);
+    lock_storage(edit_locks.initial_text_a, state->InitialTextA, state->InitialTextA.Size);
 }
 
 }  // namespace
@@ -232,7 +243,7 @@ void forget_edit_copies() {
     // Typed characters wait here until a field takes them; the queue is
     // emptied at the end of the frame, but its storage keeps them.
     zero_from(g.IO.InputQueueCharacters, 0);
-    lock_storage(edit_locks.typed, g.IO.InputQueueCharacters);
+    lock_storage(edit_locks.typed, g.IO.InputQueueCharacters, g.IO.InputQueueCharacters.Capacity);
 }
 
 CodeRow::CodeRow()

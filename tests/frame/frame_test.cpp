@@ -581,8 +581,9 @@ TEST_F(FrameTest, FramesAfterALongPasteAllocateNothing) {
 }
 
 // While a code is being edited the toolkit holds copies of it (UTF-16, UTF-8,
-// the text at activation, the typed characters) in the ordinary heap; their
-// pages are locked, so that none of them is written to swap.
+// the text at activation, the typed characters) in the ordinary heap; the
+// pages holding them are locked, so that none of them is written to swap: a
+// typed code's, and those a long paste then reaches.
 TEST_F(FrameTest, TheToolkitsCopiesOfACodeAreLocked) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "ASan turns mlock into nothing";
@@ -590,24 +591,34 @@ TEST_F(FrameTest, TheToolkitsCopiesOfACodeAreLocked) {
     if (!test::may_lock(std::size_t{1} << 20)) {
         GTEST_SKIP() << "the lock limit leaves no room";
     }
+    const auto expect_locked = [](const char* name, const void* at) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(at, nullptr);
+        const auto flags = test::mapping_flags(at);
+        ASSERT_TRUE(flags) << "no mapping holds it";
+        EXPECT_TRUE(test::has_flag(*flags, "lo")) << "not locked";
+    };
     click("code_field");
     type("a code to lock");
     frame();
     const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
     ASSERT_NE(state, nullptr) << "the access-code field is not being edited";
-    const std::pair<const char*, const void*> copies[] = {
-        {"TextW", state->TextW.Data},
-        {"TextA", state->TextA.Data},
-        {"InitialTextA", state->InitialTextA.Data},
-        {"typed characters", ImGui::GetIO().InputQueueCharacters.Data},
-    };
-    for (const auto& [name, data] : copies) {
-        SCOPED_TRACE(name);
-        ASSERT_NE(data, nullptr);
-        const auto flags = test::mapping_flags(data);
-        ASSERT_TRUE(flags) << "no mapping holds it";
-        EXPECT_TRUE(test::has_flag(*flags, "lo")) << "not locked";
-    }
+    expect_locked("TextW", state->TextW.Data);
+    expect_locked("TextA", state->TextA.Data);
+    expect_locked("InitialTextA", state->InitialTextA.Data);
+    expect_locked("typed characters", ImGui::GetIO().InputQueueCharacters.Data);
+
+    const std::string pasted(std::size_t{1} << 16, 'p');
+    ImGuiIO& io = ImGui::GetIO();
+    io.ClipboardUserData = const_cast<std::string*>(&pasted);
+    io.GetClipboardTextFn = [](void* user) { return static_cast<std::string*>(user)->c_str(); };
+    ctrl_key(ImGuiKey_V);
+    frame();
+    ASSERT_EQ(app().code.size(), pasted.size() + 14);
+    ASSERT_TRUE(state->TextAIsValid);
+    expect_locked("TextW, its end", state->TextW.Data + state->CurLenW);
+    expect_locked("TextA, its end", state->TextA.Data + state->CurLenA);
+    expect_locked("InitialTextA, its end", state->InitialTextA.Data + state->InitialTextA.Size - 1);
 }
 
 // Characters typed in the frame in which a code field takes the caret go into
