@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "edit_copies.hpp"
 #include "layout.hpp"
 #include "palette.hpp"
 #include "probe.hpp"
@@ -13,7 +14,6 @@
 #include "tab_order.hpp"
 #include "texts.hpp"
 #include "ui/create_section.hpp"
-#include "ui/fields.hpp"
 #include "ui/header.hpp"
 #include "ui/how_it_works.hpp"
 #include "ui/open_section.hpp"

@@ -21,8 +21,9 @@
 //     last frame drawn, and GLFW's last error;
 //   - the controls of the last frame, where Tab moves the focus (tab_order);
 //   - the characters typed in the frame in which a code field took the caret,
-//     held for it until the next frame, and the lock state of ImGui's edit
-//     buffers (ui/fields.cpp);
+//     held for it until the next frame (typed_characters.cpp);
+//   - what the last scrub of ImGui's edit buffers left and which of their
+//     pages are locked (edit_copies.cpp);
 //   - the splitter that draws beneath the fields and the language toggles
 //     (selection.cpp), whose storage holds draw commands and indices only;
 //   - the item probe of the tests and the benchmark (probe.cpp), off otherwise.

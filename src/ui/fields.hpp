@@ -28,11 +28,6 @@ float code_field_height();
 void code_field(std::string_view probe_name, const char* id, std::string_view hint,
                 SecretText& code);
 
-// Wipes what the toolkit keeps of a code once no code field is being edited
-// (its edit buffers, its undo record) and the characters typed in this frame.
-// Call once per frame, after the last field.
-void forget_edit_copies();
-
 // The row of a code field and the button beside it, both centred on one line.
 // Call place_field() before drawing the field and place_button() before the
 // button.

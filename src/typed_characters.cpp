@@ -1,0 +1,45 @@
+#include "typed_characters.hpp"
+
+#include <imgui_internal.h>
+#include <sodium.h>
+
+#include <vector>
+
+#include "safe/secret.hpp"
+
+namespace orva {
+namespace {
+
+using Characters = std::vector<ImWchar, SecretAllocator<ImWchar>>;
+struct TypedCharacters {
+    Characters before_field;  // the queue as the field being drawn found it
+    Characters held;          // for the next frame
+};
+TypedCharacters typed;
+
+void wipe(Characters& characters) {
+    sodium_memzero(characters.data(), characters.size() * sizeof(ImWchar));
+    characters.clear();
+}
+
+}  // namespace
+
+void copy_typed_characters() {
+    ImVector<ImWchar>& queue = GImGui->IO.InputQueueCharacters;
+    for (auto c = typed.held.rbegin(); c != typed.held.rend(); ++c) {
+        queue.push_front(*c);
+    }
+    wipe(typed.held);
+    wipe(typed.before_field);
+    typed.before_field.insert(typed.before_field.end(), queue.begin(), queue.end());
+}
+
+void hold_dropped_characters(ImGuiID field) {
+    const ImGuiContext& g = *GImGui;
+    if (g.ActiveId == field && g.ActiveIdIsJustActivated && !ImGui::IsItemEdited()) {
+        typed.held.swap(typed.before_field);
+    }
+    wipe(typed.before_field);
+}
+
+}  // namespace orva
