@@ -36,7 +36,11 @@ void copy_typed_characters() {
 
 void hold_dropped_characters(ImGuiID field) {
     const ImGuiContext& g = *GImGui;
-    if (g.ActiveId == field && g.ActiveIdIsJustActivated && !ImGui::IsItemEdited()) {
+    // Entered by Space on its focus frame, the field drops the space that
+    // entered it, as ImGui means it to.
+    const bool entered_by_space = g.NavActivateId == field;
+    if (g.ActiveId == field && g.ActiveIdIsJustActivated && !entered_by_space &&
+        !ImGui::IsItemEdited()) {
         typed.held.swap(typed.before_field);
     }
     wipe(typed.before_field);

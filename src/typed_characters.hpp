@@ -16,7 +16,8 @@ void copy_typed_characters();
 
 // Right after the code field `field`: where it has just taken the caret and its
 // text did not change, it dropped what was copied, which is held for the next
-// frame (taking the caret by a click, it keeps them).
+// frame (taking the caret by a click, it keeps them; entered by Space on its
+// focus frame, what it dropped is that Space's character and stays dropped).
 void hold_dropped_characters(ImGuiID field);
 
 }  // namespace orva

@@ -292,6 +292,27 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
     }
 }
 
+// Space on a code field's focus frame (the arrows put it there) enters the
+// field, and its character, which ImGui drops in that frame, is not typed
+// into it: the code, selected as the field takes the caret, stays.
+TEST_F(TabOrder, SpaceEntersAFocusedFieldWithoutTypingASpace) {
+    ImGuiIO& io = ImGui::GetIO();
+    type("ab");
+    tab(1);
+    key(ImGuiKey_LeftArrow);
+    ASSERT_EQ(focused(), "code_field");
+    ASSERT_EQ(editing(), "");
+    const int space = io.KeyMap[ImGuiKey_Space];
+    io.KeysDown[space] = true;  // as GLFW gives it: the key, then its character
+    io.AddInputCharacter(' ');
+    frame();
+    io.KeysDown[space] = false;
+    frame();
+    frame();
+    EXPECT_EQ(editing(), "code_field");
+    EXPECT_EQ(app().code, "ab");
+}
+
 // Space and Enter each activate the control Tab has focused: a button, a
 // header, a language toggle.
 struct Activation {
