@@ -247,6 +247,21 @@ TEST_F(Window, TheKeyboardAloneCreatesAndOpensASafe) {
         << "the safe did not open with the keyboard";
 }
 
+// Space on a code field's focus frame enters the field and types nothing:
+// the new code "ab" typed, Tab to Create safe, Left back to the field's focus
+// frame, Space, then Tab and Enter create the safe under "ab", not " ".
+TEST_F(Window, SpaceEnteringAFocusedFieldTypesNoSpace) {
+    for (const char* key : {"Tab", "Down", "space", "Tab"}) {
+        s().press(key);
+    }
+    s().type("ab");
+    for (const char* key : {"Tab", "Left", "space", "Tab", "Return"}) {
+        s().press(key);
+    }
+    ASSERT_TRUE(wait_until([&] { return fs::exists(s().vault()); }, 5s)) << "no safe was created";
+    EXPECT_TRUE(test::opens_with(s().vault(), "ab")) << "sealed under another code";
+}
+
 // Keys sent faster than a frame, as an auto-typing tool sends them:
 // into the Create section, Tab into the new-code field and straight on "x",
 // "c", Backspace, "b", then Tab to Create safe and Enter. The safe is sealed
