@@ -14,6 +14,9 @@ using Characters = std::vector<ImWchar, SecretAllocator<ImWchar>>;
 struct TypedCharacters {
     Characters before_field;  // the queue as the field being drawn found it
     Characters held;          // for the next frame
+    // The frame that held them: a field drawn later in it finds them still held.
+    const ImGuiContext* held_context = nullptr;
+    int held_frame = -1;
 };
 TypedCharacters typed;
 
@@ -25,11 +28,14 @@ void wipe(Characters& characters) {
 }  // namespace
 
 void copy_typed_characters() {
-    ImVector<ImWchar>& queue = GImGui->IO.InputQueueCharacters;
-    for (auto c = typed.held.rbegin(); c != typed.held.rend(); ++c) {
-        queue.push_front(*c);
+    const ImGuiContext& g = *GImGui;
+    ImVector<ImWchar>& queue = GImGui->IO.InputQueueCharacters;  // g's, to be changed
+    if (typed.held_context != &g || typed.held_frame != g.FrameCount) {
+        for (auto c = typed.held.rbegin(); c != typed.held.rend(); ++c) {
+            queue.push_front(*c);
+        }
+        wipe(typed.held);
     }
-    wipe(typed.held);
     wipe(typed.before_field);
     typed.before_field.insert(typed.before_field.end(), queue.begin(), queue.end());
 }
@@ -42,6 +48,8 @@ void hold_dropped_characters(ImGuiID field) {
     if (g.ActiveId == field && g.ActiveIdIsJustActivated && !entered_by_space &&
         !ImGui::IsItemEdited()) {
         typed.held.swap(typed.before_field);
+        typed.held_context = &g;
+        typed.held_frame = g.FrameCount;
     }
     wipe(typed.before_field);
 }

@@ -277,6 +277,26 @@ TEST_F(Window, ACodeAutoTypedFasterThanAFrameIsTheCodeTyped) {
     EXPECT_TRUE(test::opens_with(s().vault(), "xb")) << "sealed under another code";
 }
 
+// The same into the access-code field while Create is open, so that the
+// new-code field is drawn after it: a safe created under "xb", then from the
+// EN toggle Tab and straight on "x", "b", Enter open it.
+TEST_F(Window, ACodeAutoTypedIntoTheAccessCodeFieldWithCreateOpenOpens) {
+    for (const char* key : {"Tab", "Down", "space", "Tab"}) {
+        s().press(key);
+    }
+    s().type("xb");
+    for (const char* key : {"Tab", "Return"}) {
+        s().press(key);
+    }
+    ASSERT_TRUE(wait_until([&] { return fs::exists(s().vault()); }, 5s)) << "no safe was created";
+    for (const char* key : {"Tab", "Tab", "Tab"}) {  // from Create safe to the EN toggle
+        s().press(key);
+    }
+    s().x().xdotool({"key", "--delay", "2", "Tab", "x", "b", "Return"});
+    EXPECT_TRUE(see([&](const Image&, const View& v) { return v.shows_opened(); }))
+        << "the access-code field did not get \"xb\"";
+}
+
 TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
     {

@@ -233,13 +233,15 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
     const struct {
         const char* name;
         bool from_the_toggle;  // else from inside the access-code field
+        bool create_open;      // the new-code field drawn after it
         std::vector<Input> inputs;
         const char* code;
     } cases[] = {
-        {"a b Backspace c", false, join({letter('a'), letter('b'), tap(backspace), letter('c')}),
-         "ac"},
-        {"a b Left c", false, join({letter('a'), letter('b'), tap(left), letter('c')}), "acb"},
-        {"a, then c typed while Backspace is held", false,
+        {"a b Backspace c", false, false,
+         join({letter('a'), letter('b'), tap(backspace), letter('c')}), "ac"},
+        {"a b Left c", false, false, join({letter('a'), letter('b'), tap(left), letter('c')}),
+         "acb"},
+        {"a, then c typed while Backspace is held", false, false,
          join({letter('a'),
                {{backspace, Action::Press, 0},
                 {'C', Action::Press, 0},
@@ -247,11 +249,14 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
                 {backspace, Action::Release, 0},
                 {'C', Action::Release, 0}}}),
          "c"},
-        {"Tab into the field, then X b", true, join({tap(tab_key), letter('X'), letter('b')}),
-         "Xb"},
+        {"Tab into the field, then X b", true, false,
+         join({tap(tab_key), letter('X'), letter('b')}), "Xb"},
+        {"Tab into the field with Create open, then X b", true, true,
+         join({tap(tab_key), letter('X'), letter('b')}), "Xb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        set_create_open(c.create_open);
         click("code_field");
         ctrl_key(ImGuiKey_A);
         key(ImGuiKey_Backspace);
