@@ -39,13 +39,20 @@ void forget_undo(ImStb::StbUndoState& undo) {
 // leaves them as they were. Only the text's pages: ImGui sizes TextA at four
 // bytes a character, and locking a buffer populates all of it (3 MiB more for
 // a 1 MiB paste); behind the text the scrub keeps zeros. The pages are locked
-// as the text first reaches them. The lock is never undone: a page of the heap
-// may hold another locked buffer, and a large buffer's own mapping takes its
-// lock with it when it is freed.
+// as the text first reaches them. They are unlocked, wiped, once no field is
+// edited: once glibc has freed one large buffer's own mapping it serves the
+// next ones of that size from the heap, where a lock outlives the buffer, and
+// each long paste left megabytes locked against the lock limit for good.
 struct LockedStorage {
     const void* data = nullptr;
     std::uintptr_t end = 0;  // of the last page locked
 };
+
+void unlock_storage(const LockedStorage& locked) {
+    if (locked.data != nullptr) {
+        (void)::munlock(locked.data, locked.end - reinterpret_cast<std::uintptr_t>(locked.data));
+    }
+}
 
 template <class T>
 void lock_storage(LockedStorage& locked, const ImVector<T>& buffer, int length) {
@@ -139,7 +146,16 @@ void forget_edit_copies() {
     ImGuiInputTextState& state = g.InputTextState;
     if (state.ID != 0 && state.ID != g.ActiveId) {
         forget_undo(state.Stb.undostate);
-        // ImGui's free wipes each buffer whole (see toolkit_memory.hpp).
+        zero_from(state.TextW, 0);
+        zero_from(state.TextA, 0);
+        zero_from(state.InitialTextA, 0);
+        // The pages may hold other heap blocks; the one locked buffer that
+        // outlives these, the typed characters', is locked again below.
+        unlock_storage(edit_locks.text_w);
+        unlock_storage(edit_locks.text_a);
+        unlock_storage(edit_locks.initial_text_a);
+        unlock_storage(edit_locks.typed);
+        // ImGui's free wipes each buffer whole as well (see toolkit_memory.hpp).
         state.ClearFreeMemory();
         scrubbed = {};
         edit_locks = {};

@@ -621,6 +621,48 @@ TEST_F(FrameTest, TheToolkitsCopiesOfACodeAreLocked) {
     expect_locked("InitialTextA, its end", state->InitialTextA.Data + state->InitialTextA.Size - 1);
 }
 
+// Once no code field is edited, the pages that held the toolkit's copies are
+// unlocked again: glibc serves a long paste's buffers from the heap once it
+// has freed a first set, and their locks would outlive them, megabytes held
+// against the lock limit for the rest of the run. Two long pastes, each field
+// left with Tab.
+TEST_F(FrameTest, TheToolkitsCopiesAreUnlockedOnceNoFieldIsEdited) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "ASan turns mlock into nothing";
+#endif
+    if (!test::may_lock(std::size_t{4} << 20)) {
+        GTEST_SKIP() << "the lock limit leaves no room";
+    }
+    const std::string pasted(std::size_t{1} << 16, 'p');
+    ImGuiIO& io = ImGui::GetIO();
+    io.ClipboardUserData = const_cast<std::string*>(&pasted);
+    io.GetClipboardTextFn = [](void* user) { return static_cast<std::string*>(user)->c_str(); };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        click("code_field");
+        ctrl_key(ImGuiKey_A);
+        ctrl_key(ImGuiKey_V);
+        frame();
+        const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+        ASSERT_NE(state, nullptr) << "the access-code field is not being edited";
+        ASSERT_EQ(app().code.size(), pasted.size());
+        const struct {
+            const char* name;
+            const void* at;
+        } copies[] = {{"TextW", state->TextW.Data + state->CurLenW / 2},
+                      {"TextA", state->TextA.Data + state->CurLenA / 2},
+                      {"InitialTextA", state->InitialTextA.Data + state->InitialTextA.Size / 2}};
+        key(ImGuiKey_Tab);
+        frame();
+        ASSERT_EQ(ImGui::GetActiveID(), 0u);
+        for (const auto& copy : copies) {
+            SCOPED_TRACE(copy.name);
+            const auto flags = test::mapping_flags(copy.at);
+            EXPECT_FALSE(flags && test::has_flag(*flags, "lo")) << "still locked";
+        }
+    }
+}
+
 // Characters typed in the frame in which a code field takes the caret go into
 // it: ImGui itself takes none in that frame. Tabbed to from the language
 // toggle before it, and clicked.
