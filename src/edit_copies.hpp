@@ -17,7 +17,8 @@ namespace orva {
 void scrub_edit_copies(ImGuiID field, const SecretText& code);
 
 // Wipes what the toolkit keeps of a code once no code field is being edited
-// (its edit buffers, its undo record) and the characters typed in this frame.
+// (its edit buffers, whose pages it unlocks, its undo record) and the
+// characters typed in this frame.
 // Call once per frame, after the last field.
 void forget_edit_copies();
 
