@@ -31,6 +31,7 @@ bool KeyTaps::pass(const Event& event) {
             waiting_.push_back(event);
             return false;
         }
+        character_given_ = true;
         return true;
     }
     if (event.action == Action::Repeat) {
@@ -41,9 +42,12 @@ bool KeyTaps::pass(const Event& event) {
     // it unseen (Tab, Tab typed faster than a frame). And once a key went down
     // since the last frame, every release waits for that frame: a modifier let
     // go right after the key (Shift+Tab, Ctrl+V typed faster than a frame) is
-    // still down when it sees the key.
+    // still down when it sees the key. A key going down after a character
+    // waits too: the frame takes its characters with the modifiers as they are
+    // then, and a Ctrl already down drops them.
     const bool changed = std::find(changed_.begin(), changed_.end(), event.key) != changed_.end();
-    if (changed || (event.action == Action::Release && presses_ > 0)) {
+    if (changed || (event.action == Action::Release && presses_ > 0) ||
+        (event.action == Action::Press && character_given_)) {
         waiting_.push_back(event);
         return false;
     }
@@ -57,6 +61,7 @@ std::vector<KeyTaps::Event> KeyTaps::after_frame() {
     changed_.clear();
     presses_ = 0;
     typing_key_ = false;
+    character_given_ = false;
     std::vector<Event> waited;
     waited.swap(waiting_);
     std::vector<Event> now;

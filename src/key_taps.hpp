@@ -7,9 +7,10 @@
 // characters through to ImGui only as far as one frame can show them: a key's
 // second change before a frame has shown its first, a release after any key
 // went down since the last frame (a modifier let go right after the key it
-// modifies), and a character after a key went down since the last frame
-// (other than the one key that typed it), wait, with every event after them, for
-// the frames after it. Waiting characters are kept in secret storage: they may
+// modifies), a character after a key went down since the last frame (other
+// than the one key that typed it), and a key going down after a character (a
+// Ctrl already down in the frame would drop it), wait, with every event after
+// them, for the frames after it. Waiting characters are kept in secret storage: they may
 // be a code's.
 #pragma once
 
@@ -46,10 +47,11 @@ class KeyTaps {
   private:
     bool pass(const Event& event);
 
-    std::vector<int> changed_;    // keys given to ImGui since the last frame
-    int presses_ = 0;             // keys that went down since the last frame
-    bool typing_key_ = false;     // the last key event given to ImGui was one going down
-    std::vector<Event> waiting_;  // in the order they came
+    std::vector<int> changed_;      // keys given to ImGui since the last frame
+    int presses_ = 0;               // keys that went down since the last frame
+    bool typing_key_ = false;       // the last key event given to ImGui was one going down
+    bool character_given_ = false;  // a character went to ImGui since the last frame
+    std::vector<Event> waiting_;    // in the order they came
     // The code points of the waiting characters and of those given but not
     // taken yet, in order; `taken_` of them are taken.
     std::vector<unsigned, SecretAllocator<unsigned>> characters_;

@@ -277,6 +277,22 @@ TEST_F(Window, ACodeAutoTypedFasterThanAFrameIsTheCodeTyped) {
     EXPECT_TRUE(test::opens_with(s().vault(), "xb")) << "sealed under another code";
 }
 
+// Keys rolled over faster than a frame: "b" and "a" go down, then Ctrl before
+// they come up (a Ctrl+V begun at once). The safe is sealed under "ba": the
+// "a" is not dropped as if typed with Ctrl down.
+TEST_F(Window, ACharacterTypedJustBeforeCtrlGoesDownIsKept) {
+    for (const char* key : {"Tab", "Down", "space", "Tab"}) {
+        s().press(key);
+    }
+    s().x().xdotool({"keydown", "--delay", "0", "b", "a", "Control_L"});
+    s().x().xdotool({"keyup", "--delay", "0", "b", "a", "Control_L"});
+    for (const char* key : {"Tab", "Return"}) {
+        s().press(key);
+    }
+    ASSERT_TRUE(wait_until([&] { return fs::exists(s().vault()); }, 5s)) << "no safe was created";
+    EXPECT_TRUE(test::opens_with(s().vault(), "ba")) << "sealed under another code";
+}
+
 // The same into the access-code field while Create is open, so that the
 // new-code field is drawn after it: a safe created under "xb", then from the
 // EN toggle Tab and straight on "x", "b", Enter open it.

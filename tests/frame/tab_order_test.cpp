@@ -230,6 +230,7 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
     const int backspace = io.KeyMap[ImGuiKey_Backspace];
     const int left = io.KeyMap[ImGuiKey_LeftArrow];
     const int tab_key = io.KeyMap[ImGuiKey_Tab];
+    constexpr int CTRL = 341;  // a key slot outside ImGui's key map, as GLFW's left Ctrl
     const struct {
         const char* name;
         bool from_the_toggle;  // else from inside the access-code field
@@ -249,6 +250,15 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
                 {backspace, Action::Release, 0},
                 {'C', Action::Release, 0}}}),
          "c"},
+        {"a, then Ctrl down before a's key is up",
+         false,
+         false,
+         {{'A', Action::Press, 0},
+          {0, Action::Character, 'a'},
+          {CTRL, Action::Press, 0},
+          {'A', Action::Release, 0},
+          {CTRL, Action::Release, 0}},
+         "a"},
         {"Tab into the field, then X b", true, false,
          join({tap(tab_key), letter('X'), letter('b')}), "Xb"},
         {"Tab into the field with Create open, then X b", true, true,
@@ -271,6 +281,7 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
                 io.AddInputCharacter(character);
             } else {
                 io.KeysDown[input.key] = input.action != Action::Release;
+                io.KeyCtrl = io.KeysDown[CTRL];  // as the GLFW backend derives it
             }
         };
         for (const Input& input : c.inputs) {
