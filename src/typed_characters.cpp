@@ -28,8 +28,8 @@ void wipe(Characters& characters) {
 }  // namespace
 
 void copy_typed_characters() {
-    const ImGuiContext& g = *GImGui;
-    ImVector<ImWchar>& queue = GImGui->IO.InputQueueCharacters;  // g's, to be changed
+    ImGuiContext& g = *GImGui;
+    ImVector<ImWchar>& queue = g.IO.InputQueueCharacters;
     if (typed.held_context != &g || typed.held_frame != g.FrameCount) {
         for (auto c = typed.held.rbegin(); c != typed.held.rend(); ++c) {
             queue.push_front(*c);

@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -190,14 +189,41 @@ TEST(Hardening, NoProcessOfTheSameUserCanAttachToTheProgramOrReadItsMemory) {
         << "1: a debugger could attach, 2: its memory could be read (3: both), 4: it never started";
 }
 
-// In a child, so that this test process stays as it was.
-TEST(Hardening, StartUpLeavesTheProcessNotDumpableAndIgnoringSIGXFSZ) {
+// What `body` reports when run in a child, so that this test process stays
+// as it was. The report goes out on descriptor 100, clear of the standard
+// ones, which the body may close.
+template <class Body>
+std::string report_of_child(Body body) {
     int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
+    if (::pipe(pipe_fds) != 0) {
+        return "no pipe";
+    }
     const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
+        ::dup2(pipe_fds[1], 100);
         ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        const std::string report = body();
+        [[maybe_unused]] auto written = ::write(100, report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string report;
+    char piece[256];
+    for (ssize_t n; pid > 0 && (n = ::read(pipe_fds[0], piece, sizeof piece)) > 0;) {
+        report.append(piece, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    if (pid < 0) {
+        return "no child";
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return report;
+}
+
+TEST(Hardening, StartUpLeavesTheProcessNotDumpableAndIgnoringSIGXFSZ) {
+    const std::string report = report_of_child([] {
         const int before = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
         orva::harden_process();
         const int after = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
@@ -205,59 +231,35 @@ TEST(Hardening, StartUpLeavesTheProcessNotDumpableAndIgnoringSIGXFSZ) {
         ::sigaction(SIGXFSZ, nullptr, &xfsz);
         rlimit core{};
         ::getrlimit(RLIMIT_CORE, &core);
-        char report[128];
-        const int n = std::snprintf(report, sizeof report, "%d %d %d %llu %llu", before, after,
-                                    xfsz.sa_handler == SIG_IGN ? 1 : 0,
-                                    static_cast<unsigned long long>(core.rlim_cur),
-                                    static_cast<unsigned long long>(core.rlim_max));
-        [[maybe_unused]] auto written = ::write(pipe_fds[1], report, static_cast<std::size_t>(n));
-        ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    char report[128] = {};
-    [[maybe_unused]] auto n = ::read(pipe_fds[0], report, sizeof report - 1);
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+        return std::to_string(before) + ' ' + std::to_string(after) + ' ' +
+               (xfsz.sa_handler == SIG_IGN ? '1' : '0') + ' ' + std::to_string(core.rlim_cur) +
+               ' ' + std::to_string(core.rlim_max);
+    });
     // dumpable before, after; SIGXFSZ ignored; core limit soft and hard
-    EXPECT_STREQ(report, "1 0 1 0 0");
+    EXPECT_EQ(report, "1 0 1 0 0");
 }
 
 // A program started with standard error closed would have the next socket it
 // opens, its X connection, as standard error, and every warning a library
-// printed would go into the connection. In a child, as above.
+// printed would go into the connection.
 TEST(Hardening, StartUpOpensClosedStandardDescriptorsOnDevNull) {
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(pipe_fds[1], 100);
-        ::close(pipe_fds[0]);
-        ::close(pipe_fds[1]);
+    const std::string report = report_of_child([] {
         for (const int closed : {0, 1, 2}) {
             ::close(closed);
         }
         orva::harden_process();
         const int later = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        std::string report = later > 2 ? "socket above 2:" : "socket took " + std::to_string(later);
+        std::string found = later > 2 ? "socket above 2:" : "socket took " + std::to_string(later);
         for (const int fd : {0, 1, 2}) {
             char target[64] = {};
             const ssize_t n =
                 ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, 63);
-            report += ' ';
-            report += n > 0 ? std::string_view(target, static_cast<std::size_t>(n)) : "closed";
+            found += ' ';
+            found += n > 0 ? std::string_view(target, static_cast<std::size_t>(n)) : "closed";
         }
-        [[maybe_unused]] auto written = ::write(100, report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    char report[256] = {};
-    [[maybe_unused]] auto n = ::read(pipe_fds[0], report, sizeof report - 1);
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_STREQ(report, "socket above 2: /dev/null /dev/null /dev/null");
+        return found;
+    });
+    EXPECT_EQ(report, "socket above 2: /dev/null /dev/null /dev/null");
 }
 
 }  // namespace
