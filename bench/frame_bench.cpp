@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include "app.hpp"
-#include "frame_picture.hpp"
+#include "app/app.hpp"
+#include "shell/frame_picture.hpp"
 #include "headless_window.hpp"
-#include "probe.hpp"
+#include "app/probe.hpp"
 #include "safe/operations.hpp"
 
 namespace orva::bench {

@@ -12,19 +12,19 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
-#include "app.hpp"
-#include "clipboard.hpp"
-#include "display_scale.hpp"
-#include "font_atlas.hpp"
-#include "font_worker.hpp"
-#include "frame_pacer.hpp"
-#include "frame_picture.hpp"
-#include "key_taps.hpp"
-#include "palette.hpp"
+#include "app/app.hpp"
+#include "paste/clipboard.hpp"
+#include "shell/display_scale.hpp"
+#include "fonts/font_atlas.hpp"
+#include "fonts/font_worker.hpp"
+#include "shell/frame_pacer.hpp"
+#include "shell/frame_picture.hpp"
+#include "toolkit/key_taps.hpp"
+#include "app/palette.hpp"
 #include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
-#include "toolkit_memory.hpp"
-#include "window_fill.hpp"
+#include "toolkit/memory.hpp"
+#include "shell/window_fill.hpp"
 
 namespace {
 

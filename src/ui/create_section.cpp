@@ -5,10 +5,10 @@
 
 #include <imgui.h>
 
-#include "layout.hpp"
-#include "palette.hpp"
-#include "probe.hpp"
-#include "requests.hpp"
+#include "app/layout.hpp"
+#include "app/palette.hpp"
+#include "app/probe.hpp"
+#include "app/requests.hpp"
 #include "ui/fields.hpp"
 
 namespace orva {

@@ -1,8 +1,8 @@
 // The collapsible Create section: a new code and the Create safe button.
 #pragma once
 
-#include "state.hpp"
-#include "texts.hpp"
+#include "app/state.hpp"
+#include "app/texts.hpp"
 
 namespace orva {
 

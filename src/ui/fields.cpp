@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "edit_copies.hpp"
-#include "probe.hpp"
-#include "selection.hpp"
-#include "style.hpp"
-#include "tab_order.hpp"
-#include "typed_characters.hpp"
+#include "toolkit/edit_copies.hpp"
+#include "app/probe.hpp"
+#include "toolkit/selection.hpp"
+#include "app/style.hpp"
+#include "toolkit/tab_order.hpp"
+#include "toolkit/typed_characters.hpp"
 
 namespace orva {
 

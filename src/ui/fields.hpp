@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "layout.hpp"
+#include "app/layout.hpp"
 #include "safe/secret.hpp"
 
 namespace orva {

@@ -5,12 +5,12 @@
 
 #include <imgui.h>
 
-#include "layout.hpp"
-#include "palette.hpp"
-#include "probe.hpp"
-#include "selection.hpp"
-#include "style.hpp"
-#include "tab_order.hpp"
+#include "app/layout.hpp"
+#include "app/palette.hpp"
+#include "app/probe.hpp"
+#include "toolkit/selection.hpp"
+#include "app/style.hpp"
+#include "toolkit/tab_order.hpp"
 
 namespace orva {
 namespace {

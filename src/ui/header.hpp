@@ -1,8 +1,8 @@
 // The header row and the vault indicator.
 #pragma once
 
-#include "language.hpp"
-#include "texts.hpp"
+#include "app/language.hpp"
+#include "app/texts.hpp"
 
 namespace orva {
 

@@ -1,7 +1,7 @@
 // The collapsible explanation of why there is no check to patch.
 #pragma once
 
-#include "texts.hpp"
+#include "app/texts.hpp"
 
 namespace orva {
 

@@ -3,10 +3,10 @@
 
 #include <imgui.h>
 
-#include "layout.hpp"
-#include "palette.hpp"
-#include "probe.hpp"
-#include "style.hpp"
+#include "app/layout.hpp"
+#include "app/palette.hpp"
+#include "app/probe.hpp"
+#include "app/style.hpp"
 #include "ui/fields.hpp"
 
 namespace orva {

@@ -3,7 +3,7 @@
 
 #include "safe/secret.hpp"
 
-#include "texts.hpp"
+#include "app/texts.hpp"
 
 namespace orva {
 

@@ -7,9 +7,9 @@
 
 #include <imgui.h>
 
-#include "layout.hpp"
-#include "palette.hpp"
-#include "probe.hpp"
+#include "app/layout.hpp"
+#include "app/palette.hpp"
+#include "app/probe.hpp"
 
 namespace orva {
 namespace {

@@ -1,8 +1,8 @@
 // The status area: the outcome of the last request in the current language.
 #pragma once
 
-#include "state.hpp"
-#include "texts.hpp"
+#include "app/state.hpp"
+#include "app/texts.hpp"
 
 namespace orva {
 

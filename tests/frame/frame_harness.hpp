@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app.hpp"
+#include "app/app.hpp"
 #include "headless_window.hpp"
-#include "probe.hpp"
+#include "app/probe.hpp"
 
 namespace orva::testing {
 

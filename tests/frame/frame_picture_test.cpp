@@ -1,6 +1,6 @@
 // Whether a frame of the real window puts a new picture on screen: the shell
 // renders and swaps only those.
-#include "frame_picture.hpp"
+#include "shell/frame_picture.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

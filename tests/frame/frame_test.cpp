@@ -13,16 +13,16 @@
 #include <imgui_internal.h>
 
 #include "files.hpp"
-#include "font_atlas.hpp"
+#include "fonts/font_atlas.hpp"
 #include "frame_harness.hpp"
-#include "key_taps.hpp"
+#include "toolkit/key_taps.hpp"
 #include "mappings.hpp"
-#include "palette.hpp"
+#include "app/palette.hpp"
 #include "safe/operations.hpp"
 #include "safe/sealing.hpp"
 #include "safe/vault_reader.hpp"
 #include "safe/vault_writer.hpp"
-#include "texts.hpp"
+#include "app/texts.hpp"
 #include "vaults.hpp"
 
 namespace orva::testing {

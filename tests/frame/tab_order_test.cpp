@@ -8,7 +8,7 @@
 #include <imgui_internal.h>
 
 #include "frame_harness.hpp"
-#include "key_taps.hpp"
+#include "toolkit/key_taps.hpp"
 #include "safe/open_error.hpp"
 
 namespace orva::testing {

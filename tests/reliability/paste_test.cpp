@@ -24,7 +24,7 @@
 
 #include "files.hpp"
 #include "paste/protocol.hpp"
-#include "paste_process.hpp"
+#include "paste/helper_process.hpp"
 #include "process.hpp"
 #include "temp_dir.hpp"
 #include "x_server.hpp"

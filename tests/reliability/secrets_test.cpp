@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "files.hpp"
-#include "requests.hpp"
+#include "app/requests.hpp"
 #include "safe/operations.hpp"
 #include "temp_dir.hpp"
 #include "vaults.hpp"

@@ -2,9 +2,9 @@
 
 #include <cfloat>
 
-#include "font_atlas.hpp"
-#include "style.hpp"
-#include "toolkit_memory.hpp"
+#include "fonts/font_atlas.hpp"
+#include "app/style.hpp"
+#include "toolkit/memory.hpp"
 
 namespace orva::test {
 

@@ -9,9 +9,9 @@
 
 #include <imgui.h>
 
-#include "app.hpp"
-#include "display_scale.hpp"
-#include "probe.hpp"
+#include "app/app.hpp"
+#include "shell/display_scale.hpp"
+#include "app/probe.hpp"
 
 namespace orva::test {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "requests.hpp"
+#include "app/requests.hpp"
 #include "test_support.hpp"
 
 namespace orva {

@@ -1,10 +1,10 @@
 // Glyph coverage of the real fonts: every font the window can draw with must
 // hold every character the window draws, at a content scale of 1 and of 2, so
 // that nothing falls back to ImGui's '?'. Needs the installed fonts, no GL.
-#include "display_scale.hpp"
-#include "font_atlas.hpp"
-#include "font_worker.hpp"
-#include "toolkit_memory.hpp"
+#include "shell/display_scale.hpp"
+#include "fonts/font_atlas.hpp"
+#include "fonts/font_worker.hpp"
+#include "toolkit/memory.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -29,7 +29,7 @@
 
 #include "safe/operations.hpp"
 #include "temp_dir.hpp"
-#include "texts.hpp"
+#include "app/texts.hpp"
 
 namespace orva {
 namespace {

@@ -1,7 +1,7 @@
 // The frame loop's pacing, run against a simulated clock and event source the
 // way the shell's loop runs it: wait for events until a frame is due, take
 // whatever arrived, draw.
-#include "frame_pacer.hpp"
+#include "shell/frame_pacer.hpp"
 
 #include <gtest/gtest.h>
 

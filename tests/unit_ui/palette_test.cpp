@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "palette.hpp"
+#include "app/palette.hpp"
 
 namespace orva {
 namespace {

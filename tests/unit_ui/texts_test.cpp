@@ -1,6 +1,6 @@
 // The text table: every role in both languages, checked by its UTF-8 length,
 // plus the few structural promises the sections rely on.
-#include "texts.hpp"
+#include "app/texts.hpp"
 
 #include <gtest/gtest.h>
 

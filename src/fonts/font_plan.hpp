@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "text_styles.hpp"
+#include "app/text_styles.hpp"
 
 namespace orva {
 

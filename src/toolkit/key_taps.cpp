@@ -1,4 +1,4 @@
-#include "key_taps.hpp"
+#include "toolkit/key_taps.hpp"
 
 #include <algorithm>
 #include <utility>

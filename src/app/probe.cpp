@@ -1,4 +1,4 @@
-#include "probe.hpp"
+#include "app/probe.hpp"
 
 #include <imgui_internal.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit_memory.hpp"
+#include "toolkit/memory.hpp"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "edit_copies.hpp"
+#include "toolkit/edit_copies.hpp"
 
 #include <imgui_internal.h>
 #include <sodium.h>
@@ -155,7 +155,7 @@ void forget_edit_copies() {
         unlock_storage(edit_locks.text_a);
         unlock_storage(edit_locks.initial_text_a);
         unlock_storage(edit_locks.typed);
-        // ImGui's free wipes each buffer whole as well (see toolkit_memory.hpp).
+        // ImGui's free wipes each buffer whole as well (see toolkit/memory.hpp).
         state.ClearFreeMemory();
         scrubbed = {};
         edit_locks = {};

@@ -1,4 +1,4 @@
-#include "typed_characters.hpp"
+#include "toolkit/typed_characters.hpp"
 
 #include <imgui_internal.h>
 #include <sodium.h>

@@ -1,4 +1,4 @@
-#include "paste_process.hpp"
+#include "paste/helper_process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -3,7 +3,7 @@
 // A face is resolved once per plan: a primary file chosen for the texts'
 // letters, plus fallback files for the required code points the primary file
 // lacks (typically the marks).
-#include "font_plan.hpp"
+#include "fonts/font_plan.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <imgui_internal.h>
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "safe/operations.hpp"
-#include "texts.hpp"
+#include "app/texts.hpp"
 
 namespace orva {
 namespace {

@@ -1,11 +1,11 @@
-#include "display_scale.hpp"
+#include "shell/display_scale.hpp"
 
 #include <cmath>
 
 #include <imgui.h>
 
-#include "font_atlas.hpp"
-#include "style.hpp"
+#include "fonts/font_atlas.hpp"
+#include "app/style.hpp"
 
 namespace orva {
 namespace {

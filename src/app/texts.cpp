@@ -1,6 +1,6 @@
 // The two text tables. Each text is a string literal, so a Texts value is a
 // set of views into static storage and selecting a language copies nothing.
-#include "texts.hpp"
+#include "app/texts.hpp"
 
 #include <charconv>
 

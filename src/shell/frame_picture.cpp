@@ -1,4 +1,4 @@
-#include "frame_picture.hpp"
+#include "shell/frame_picture.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tab_order.hpp"
+#include "toolkit/tab_order.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "state.hpp"
+#include "app/state.hpp"
 
 namespace orva {
 

@@ -5,8 +5,8 @@
 
 #include <imgui.h>
 
-#include "font_plan.hpp"
-#include "text_styles.hpp"
+#include "fonts/font_plan.hpp"
+#include "app/text_styles.hpp"
 
 namespace orva {
 

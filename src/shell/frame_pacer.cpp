@@ -1,4 +1,4 @@
-#include "frame_pacer.hpp"
+#include "shell/frame_pacer.hpp"
 
 #include <algorithm>
 

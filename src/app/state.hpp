@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "language.hpp"
+#include "app/language.hpp"
 #include "safe/open_error.hpp"
 #include "safe/secret.hpp"
 

@@ -29,7 +29,7 @@
 //   - the item probe of the tests and the benchmark (probe.cpp), off otherwise.
 #pragma once
 
-#include "state.hpp"
+#include "app/state.hpp"
 
 namespace orva {
 

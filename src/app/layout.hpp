@@ -8,7 +8,7 @@
 
 #include <imgui.h>
 
-#include "font_atlas.hpp"
+#include "fonts/font_atlas.hpp"
 
 namespace orva {
 

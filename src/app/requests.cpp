@@ -1,5 +1,5 @@
 // The open and create requests of the window: safe outcomes as Status values.
-#include "requests.hpp"
+#include "app/requests.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "layout.hpp"
+#include "app/layout.hpp"
 
 #include <imgui_internal.h>
 
-#include "palette.hpp"
-#include "probe.hpp"
-#include "style.hpp"
-#include "tab_order.hpp"
+#include "app/palette.hpp"
+#include "app/probe.hpp"
+#include "app/style.hpp"
+#include "toolkit/tab_order.hpp"
 
 namespace orva {
 

@@ -1,18 +1,18 @@
 // The frame: one panel over the whole window, its sections in a fixed order.
-#include "app.hpp"
+#include "app/app.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "edit_copies.hpp"
-#include "layout.hpp"
-#include "palette.hpp"
-#include "probe.hpp"
-#include "requests.hpp"
+#include "toolkit/edit_copies.hpp"
+#include "app/layout.hpp"
+#include "app/palette.hpp"
+#include "app/probe.hpp"
+#include "app/requests.hpp"
 #include "safe/vault_reader.hpp"
-#include "style.hpp"
-#include "tab_order.hpp"
-#include "texts.hpp"
+#include "app/style.hpp"
+#include "toolkit/tab_order.hpp"
+#include "app/texts.hpp"
 #include "ui/create_section.hpp"
 #include "ui/header.hpp"
 #include "ui/how_it_works.hpp"

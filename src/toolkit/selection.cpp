@@ -1,9 +1,9 @@
-#include "selection.hpp"
+#include "toolkit/selection.hpp"
 
 #include <GL/gl.h>
 #include <imgui_internal.h>
 
-#include "palette.hpp"
+#include "app/palette.hpp"
 
 namespace orva {
 namespace {

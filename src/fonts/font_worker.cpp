@@ -1,13 +1,13 @@
-#include "font_worker.hpp"
+#include "fonts/font_worker.hpp"
 
 #include <malloc.h>
 
 #include <cmath>
 #include <system_error>
 
-#include "font_atlas.hpp"
-#include "font_plan.hpp"
-#include "toolkit_memory.hpp"
+#include "fonts/font_atlas.hpp"
+#include "fonts/font_plan.hpp"
+#include "toolkit/memory.hpp"
 
 namespace orva {
 namespace {

@@ -1,4 +1,4 @@
-#include "window_fill.hpp"
+#include "shell/window_fill.hpp"
 
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "language.hpp"
+#include "app/language.hpp"
 
 namespace orva {
 

@@ -3,7 +3,7 @@
 // Dear ImGui 1.86 rasterises every font into the atlas at a fixed pixel size,
 // so each size the window draws is its own ImFont, with the plan's fallback
 // files merged into it.
-#include "font_atlas.hpp"
+#include "fonts/font_atlas.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>

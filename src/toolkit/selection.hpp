@@ -15,7 +15,7 @@ namespace orva {
 // reserves index room for every character of a text it draws, shown or not,
 // so after a long paste the channel of a field's text is the size of its
 // index list: a splitter made for each item would allocate that anew in every
-// frame and free it, so wipe it whole (toolkit_memory.hpp), which cost more
+// frame and free it, so wipe it whole (toolkit/memory.hpp), which cost more
 // than drawing the text. It holds draw commands and indices only; vertices
 // stay in the draw list's own buffer.
 ImDrawListSplitter& underlay_splitter();

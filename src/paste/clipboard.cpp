@@ -1,4 +1,4 @@
-#include "clipboard.hpp"
+#include "paste/clipboard.hpp"
 
 #include <imgui.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "paste/protocol.hpp"
-#include "paste_process.hpp"
+#include "paste/helper_process.hpp"
 #include "safe/program_folder.hpp"
 #include "safe/secret.hpp"
 

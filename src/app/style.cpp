@@ -1,8 +1,8 @@
-#include "style.hpp"
+#include "app/style.hpp"
 
 #include <imgui.h>
 
-#include "palette.hpp"
+#include "app/palette.hpp"
 
 namespace orva {
 namespace {
