@@ -1,5 +1,6 @@
 // Process entry: the process hardened, the native window and its OpenGL
-// context created; shell/window_loop runs it from there.
+// context created; shell/window_loop runs it from there. Started as the paste
+// helper, the process reads the clipboard instead (paste/helper_entry.hpp).
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/palette.hpp"
 #include "fonts/font_worker.hpp"
+#include "paste/helper_entry.hpp"
 #include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
 #include "shell/window_fill.hpp"
@@ -73,7 +75,12 @@ std::optional<orva::Window> create_window() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The window starts its own image again for each paste; that start reads
+    // the clipboard and nothing else.
+    if (orva::paste::started_as_helper(argc, argv)) {
+        return orva::paste::run_helper();
+    }
     // Before anything can hold a secret: no core dump, no tracing, and a
     // file-size limit makes a create fail rather than end the window.
     orva::harden_process();

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "paste/helper_entry.hpp"
 #include "paste/protocol.hpp"
 #include "paste/readable.hpp"
 
@@ -89,8 +90,9 @@ std::optional<Started> start(const char* helper) {
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    char name[] = "orva-paste";
-    char* argv[] = {name, nullptr};
+    std::string name = paste::HELPER_NAME;
+    std::string marker = paste::HELPER_MARKER;
+    char* argv[] = {name.data(), marker.data(), nullptr};
     pid_t pid = -1;
     const int failed = ::posix_spawn(&pid, helper, &actions, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
@@ -202,7 +204,7 @@ PasteOutcome paste_through_helper(const char* helper, std::chrono::milliseconds 
     } catch (const std::bad_alloc&) {
     }
     if (!helper_process) {
-        return PasteOutcome::Unavailable;
+        return PasteOutcome::NotStarted;
     }
     const Read read = read_answer(helper_process->output, until, text);
     ::close(helper_process->output);

@@ -231,6 +231,16 @@ bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& ap
     return true;
 }
 
+// After a frame: the input that waited for it goes to ImGui, and another
+// frame shows it at once.
+void hand_on_waiting_input(orva::KeyFeed& key_feed, orva::FramePacer& pacer) {
+    const bool input_waits = key_feed.after_frame();
+    orva::after_frame_input(input_waits);
+    if (input_waits) {
+        pacer.hurry();
+    }
+}
+
 }  // namespace
 
 namespace orva {
@@ -292,9 +302,7 @@ void run_window(Window& window, FontWorker& font_worker) {
     draw_frame(window, follower, app, picture);
     glfwShowWindow(window.handle);
     glfwSwapBuffers(window.handle);
-    if (key_feed.after_frame()) {
-        pacer.hurry();
-    }
+    hand_on_waiting_input(key_feed, pacer);
 
     while (!glfwWindowShouldClose(window.handle)) {
         if (g_display_moved) {
@@ -323,9 +331,7 @@ void run_window(Window& window, FontWorker& font_worker) {
         if (draw_frame(window, follower, app, picture)) {
             glfwSwapBuffers(window.handle);
         }
-        if (key_feed.after_frame()) {
-            pacer.hurry();
-        }
+        hand_on_waiting_input(key_feed, pacer);
     }
 
     ImGui_ImplOpenGL3_Shutdown();

@@ -45,6 +45,9 @@ void PrintTo(PasteOutcome outcome, std::ostream* out) {
         case PasteOutcome::Unavailable:
             *out << "Unavailable";
             return;
+        case PasteOutcome::NotStarted:
+            *out << "NotStarted";
+            return;
     }
 }
 
@@ -61,14 +64,15 @@ struct Pasted {
 };
 
 // The helper processes this test process started that still exist, running
-// or waiting to be reaped.
+// or waiting to be reaped: named orva-paste once started, orva before.
 std::vector<std::string> helpers_left() {
     std::vector<std::string> left;
     const std::string parent = std::to_string(::getpid());
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string pid, name, state, ppid;
-        if (stat >> pid >> name >> state >> ppid && ppid == parent && name == "(orva-paste)") {
+        if (stat >> pid >> name >> state >> ppid && ppid == parent &&
+            (name == "(orva-paste)" || name == "(orva)")) {
             left.push_back(pid + " " + state);
         }
     }
@@ -92,7 +96,7 @@ class Paste : public testing::Test {
             << "the owner did not take the selection";
     }
 
-    static Pasted paste(const char* helper = PASTE_HELPER) {
+    static Pasted paste(const char* helper = ORVA_PROGRAM) {
         SecretText text("left over");
         const auto start = Clock::now();
         const PasteOutcome outcome = paste_through_helper(helper, paste::TIME_LIMIT, text);
