@@ -25,9 +25,10 @@ void tell_helper_not_started() {
     static bool told = false;
     if (!told) {
         told = true;
-        std::fputs("orva: paste is unavailable: the program could not start its own file "
-                   "again as the paste helper (/proc/self/exe)\n",
-                   stderr);
+        std::fputs(
+            "orva: paste is unavailable: the program could not start its own file "
+            "again as the paste helper (/proc/self/exe)\n",
+            stderr);
     }
 }
 

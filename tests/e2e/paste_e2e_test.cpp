@@ -4,6 +4,10 @@
 // time limit and goes on with the keys typed meanwhile. And the largest
 // paste a test can send, a mebi-character, leaves no copy once erased (read
 // from outside, which needs root, as in CI).
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +53,140 @@ TEST(UnfinishedPaste, PastesNothingAndTheWindowGoesOnWithinTheTimeLimit) {
                              }).second;
         EXPECT_TRUE(opened) << "the code typed after the paste did not open the safe";
         EXPECT_LT(Clock::now() - start, paste::TIME_LIMIT + 3s);
+    }
+}
+
+// Ctrl+V pressed 20 times within 2 s against an owner that never answers:
+// the first paste waits its 2 s, the presses that came meanwhile paste nothing
+// at once, and the window answers a click within 5 s of the last press. A good
+// paste works after it.
+TEST(UnfinishedPaste, PressesQueuedDuringOneCostNoWaitOfTheirOwn) {
+    Session s;
+    test::write_file(s.vault(), test::seal_vault("ab12", test::as_bytes(WORKING_CONFIG)));
+    const std::filesystem::path ready = s.work_dir() / "silent.stdout";
+    auto silent = std::make_unique<Child>(Child::Spec{.argv = {SCRIPTED_SELECTION_OWNER, "silent"},
+                                                      .env = s.x().environment(),
+                                                      .stdout_file = ready});
+    ASSERT_TRUE(
+        wait_until([&] { return test::read_text(ready).find("ready") != std::string::npos; }, 5s));
+
+    type_access_code(s, "a");
+    std::vector<std::string> presses = {"key", "--delay", "40"};
+    presses.insert(presses.end(), 20, "ctrl+v");
+    const auto first = Clock::now();
+    s.x().xdotool(presses);
+    const auto last = Clock::now();
+    ASSERT_LT(last - first, 2s) << "xdotool was too slow to test this";
+    // A click that comes during the wait may be lost with it, as in any long
+    // frame: the English toggle is clicked until it shows, for up to 5 s.
+    bool answered = false;
+    while (!answered && Clock::now() - last < 5s) {
+        const Image img = s.grab();
+        const View view = read_view(img, s.scale());
+        const std::optional<Toggles> toggles =
+            view.complete() ? read_toggles(img, view) : std::nullopt;
+        answered = toggles && toggles->en_selected;
+        if (toggles && !answered) {
+            s.click(toggles->en);
+            s.park_pointer();
+            answered = s.wait_for(
+                            [&](const Image& i) {
+                                const View v = read_view(i, s.scale());
+                                const auto now = v.complete() ? read_toggles(i, v) : std::nullopt;
+                                return now && now->en_selected;
+                            },
+                            500ms)
+                           .second;
+        }
+    }
+    EXPECT_TRUE(answered) << "no click was answered within 5 s of the last press";
+
+    silent.reset();
+    const std::unique_ptr<Child> good = [&] {
+        const std::filesystem::path owned = s.work_dir() / "good.stdout";
+        auto owner =
+            std::make_unique<Child>(Child::Spec{.argv = {SCRIPTED_SELECTION_OWNER, "whole", "b12"},
+                                                .env = s.x().environment(),
+                                                .stdout_file = owned});
+        EXPECT_TRUE(wait_until(
+            [&] { return test::read_text(owned).find("ready") != std::string::npos; }, 5s));
+        return owner;
+    }();
+    type_access_code(s, "");  // back into the field, which holds the "a"
+    s.press("ctrl+v");
+    s.press("Return");
+    EXPECT_TRUE(s.wait_for([&](const Image& img) {
+                     return read_view(img, s.scale()).shows_opened();
+                 }).second)
+        << "the paste after the silent owner did not give the code";
+}
+
+// Another user plants a program named orva-paste (the helper's name) beside
+// orva in a shared sticky folder. The window runs no file by name: a paste
+// reads the clipboard through the program's own image and the planted file
+// never runs, whoever runs the window. Placing another user's file needs root;
+// without it a file of this user's stands in.
+TEST(PlantedHelper, BesideTheProgramInASharedFolderIsNeverRun) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* who;
+        uid_t runs_as;    // the window's user
+        uid_t plants_as;  // the planted file's owner
+    } cases[] = {{"root", 0, 65534}, {"a user", 65534, 65533}};
+    std::vector<Case> rows;
+    if (root) {
+        rows.assign(std::begin(cases), std::end(cases));
+    } else {
+        rows.push_back({"this user", ::geteuid(), ::geteuid()});
+    }
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.who);
+        char name[] = "/tmp/orva-shared-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        const std::filesystem::path shared = name;
+        ASSERT_EQ(::chmod(name, 01777), 0);
+        std::filesystem::copy_file(built_program(), shared / "orva");
+        test::write_file(shared / "vault.bin",
+                         test::seal_vault("ab12", test::as_bytes(WORKING_CONFIG)));
+        const std::filesystem::path ran = shared / "planted-helper-ran";
+        test::write_file(shared / "orva-paste",
+                         test::as_bytes("#!/bin/sh\necho \"$(id -u)\" >" + ran.string() + "\n"));
+        ASSERT_EQ(::chmod((shared / "orva-paste").c_str(), 0755), 0);
+        if (root) {
+            ASSERT_EQ(::chown((shared / "orva-paste").c_str(), c.plants_as, c.plants_as), 0);
+            ASSERT_EQ(::chown((shared / "vault.bin").c_str(), c.runs_as, c.runs_as), 0);
+        }
+        Session::Options options{.app_folder = shared};
+        if (c.runs_as != ::geteuid()) {
+            options.command = {"setpriv",
+                               "--reuid=" + std::to_string(c.runs_as),
+                               "--regid=" + std::to_string(c.runs_as),
+                               "--clear-groups",
+                               "--",
+                               (shared / "orva").string()};
+        }
+        {
+            Session s(options);
+            const std::filesystem::path owned = shared / "owner.stdout";
+            Child owner({.argv = {SCRIPTED_SELECTION_OWNER, "whole", "ab12"},
+                         .env = s.x().environment(),
+                         .stdout_file = owned});
+            ASSERT_TRUE(wait_until(
+                [&] { return test::read_text(owned).find("ready") != std::string::npos; }, 5s));
+            s.press("ctrl+v");
+            s.press("Return");
+            EXPECT_TRUE(s.wait_for([&](const Image& img) {
+                             return read_view(img, s.scale()).shows_opened();
+                         }).second)
+                << "the paste did not give the code; stderr: " << s.app_stderr();
+            EXPECT_FALSE(std::filesystem::exists(ran))
+                << "the planted helper ran as uid " << test::read_text(ran);
+            EXPECT_EQ(s.app_stderr(), "");
+        }
+        std::filesystem::remove_all(shared);
+    }
+    if (!root) {
+        GTEST_SKIP() << "another user's file and a window of another user need root";
     }
 }
 
