@@ -9,7 +9,6 @@
 #include <GLFW/glfw3.h>
 
 #include "app/palette.hpp"
-#include "fonts/font_worker.hpp"
 #include "paste/helper_entry.hpp"
 #include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
@@ -28,17 +27,6 @@ void remember_error(int, const char* description) {
 int fail() {
     std::fprintf(stderr, "Error: %s\n", g_glfw_error.c_str());
     return 1;
-}
-
-// The primary monitor's content scale: the pixels per point the first fonts
-// are rasterised at, before the window exists (1 without a monitor).
-float monitor_scale() {
-    float scale = 1.0f;
-    float ignored = 1.0f;
-    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
-        glfwGetMonitorContentScale(monitor, &scale, &ignored);
-    }
-    return scale > 0.0f ? scale : 1.0f;
 }
 
 // The window at its size in points, with its OpenGL 3.2 core context current,
@@ -87,20 +75,17 @@ int main(int argc, char** argv) {
     // libsodium starts once, before any safe operation; without a random
     // source it reports failure here and a create ends in CreateFailed.
     orva::crypto_init();
-    // Fonts are planned and rasterised while GLFW starts and loads the driver.
-    orva::FontWorker font_worker;
     glfwSetErrorCallback(remember_error);
     if (glfwInit() == GLFW_FALSE) {
         return fail();
     }
-    font_worker.build_at(monitor_scale());
     std::optional<orva::Window> window = create_window();
     if (!window) {
         const int status = fail();
         glfwTerminate();
         return status;
     }
-    orva::run_window(*window, font_worker);
+    orva::run_window(*window);
     glfwDestroyWindow(window->handle);
     glfwTerminate();
     return 0;

@@ -14,7 +14,6 @@
 #include "app/app.hpp"
 #include "app/palette.hpp"
 #include "fonts/font_atlas.hpp"
-#include "fonts/font_worker.hpp"
 #include "paste/clipboard.hpp"
 #include "shell/display_scale.hpp"
 #include "shell/frame_pacer.hpp"
@@ -252,12 +251,9 @@ void limit_size(GLFWwindow* window, float units_per_point) {
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
 }
 
-void run_window(Window& window, FontWorker& font_worker) {
+void run_window(Window& window) {
     IMGUI_CHECKVERSION();
-    // The worker is joined before the context exists (see font_worker.hpp);
-    // the atlas outlives the context.
-    const orva::PreparedFonts fonts = font_worker.take();
-    orva::create_imgui_context(fonts.atlas.get());
+    orva::create_imgui_context();
     configure_toolkit();
 
     install_event_counters(window.handle);
@@ -273,11 +269,9 @@ void run_window(Window& window, FontWorker& font_worker) {
 
     // Fonts and style at the scale the window has now; every frame follows
     // it from then on (a window moved to another monitor, a framebuffer that
-    // turns denser once the window is shown on a scaled output).
-    orva::ScaleFollower follower;
-    if (fonts.atlas) {
-        follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
-    }
+    // turns denser once the window is shown on a scaled output). The first
+    // frame's atlas holds only what it draws.
+    orva::ScaleFollower follower(/*first_frame_fonts=*/true);
     follower.follow(scale_at_start(window.handle));
     orva::SafeApp app = orva::create_app(follower.units_per_point());
     // The renderer's objects, the fonts' texture among them, now rather than
@@ -302,6 +296,14 @@ void run_window(Window& window, FontWorker& font_worker) {
     draw_frame(window, follower, app, picture);
     glfwShowWindow(window.handle);
     glfwSwapBuffers(window.handle);
+    // The rest of the fonts, the monospace face of opened texts among them,
+    // once the window shows its first picture and before any input is seen.
+    if (follower.complete_fonts()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        release_uploaded_fonts();
+        g_picture_lost = true;  // GL may give the new texture the old name
+    }
     hand_on_waiting_input(key_feed, pacer);
 
     while (!glfwWindowShouldClose(window.handle)) {
