@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "toolkit/edit_copies.hpp"
 #include "app/probe.hpp"
-#include "toolkit/selection.hpp"
 #include "app/style.hpp"
+#include "toolkit/edit_copies.hpp"
+#include "toolkit/selection.hpp"
 #include "toolkit/tab_order.hpp"
 #include "toolkit/typed_characters.hpp"
 
@@ -69,7 +69,9 @@ CodeRow::CodeRow()
 
 bool button(std::string_view caption, const char* id) {
     const std::string label = std::string(caption) + "###" + id;
+    ImGui::PushFont(font_for(TextStyle::Button));
     const bool clicked = ImGui::Button(label.c_str());
+    ImGui::PopFont();
     tab_stop();  // Space or Enter presses it once focused
     return clicked;
 }
