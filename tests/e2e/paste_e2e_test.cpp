@@ -232,14 +232,14 @@ TEST(LargePaste, OfAMebiCharacterWholeOrInPiecesLeavesNothingOnceErased) {
         GTEST_SKIP() << "the program's memory can only be read by root: it is not dumpable";
     }
     constexpr std::size_t CHARACTERS = 1 << 20;
-    test::SecretArena secrets(64u << 20);
+    test::SecretArena secrets(96u << 20);  // each text in three forms, with offsets
     test::TempDir dir;  // the window starts with the caret in the access-code field
     for (const char* mode : {"whole", "pieces"}) {
         const std::string name = std::string("the paste ") + mode;
         const test::Secret pasted = test::draw_secret(
             secrets, name, U"abcdefghkmnpqrstuvwxyz23456789абвгдежзиклмнопрстуфхцчшщюя",
             CHARACTERS);
-        ASSERT_NE(pasted.utf8, nullptr);
+        ASSERT_GT(pasted.utf8_size, 0u) << "the arena is too small";
         test::MemoryScan scan;
         add_samples(scan, secrets, pasted);
         const std::unique_ptr<Child> owner = own_from_file(s, dir.path(), mode, pasted, "65536");
