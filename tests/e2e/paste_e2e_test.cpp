@@ -1,7 +1,9 @@
 // A paste that never completes does not take the window with it: after
 // Ctrl+V with an owner that never answers, or one that dies in the middle of
 // sending its text in pieces, the window pastes nothing, gives up within the
-// time limit and goes on with the keys typed meanwhile. And the largest
+// time limit and goes on with the keys typed meanwhile; many presses against
+// a silent owner cost one wait. A program planted under the helper's name
+// beside the window never runs. And the largest
 // paste a test can send, a mebi-character, leaves no copy once erased (read
 // from outside, which needs root, as in CI).
 #include <stdlib.h>
@@ -57,9 +59,10 @@ TEST(UnfinishedPaste, PastesNothingAndTheWindowGoesOnWithinTheTimeLimit) {
 }
 
 // Ctrl+V pressed 20 times within 2 s against an owner that never answers:
-// the first paste waits its 2 s, the presses that came meanwhile paste nothing
-// at once, and the window answers a click within 5 s of the last press. A good
-// paste works after it.
+// the first paste waits its 2 s, the presses that came meanwhile cost no wait
+// of their own, and the window answers a click within 5 s of the last press.
+// A good paste works after it. (How the window's reader lets those presses
+// through at once is paste_test's; here the whole window is watched.)
 TEST(UnfinishedPaste, PressesQueuedDuringOneCostNoWaitOfTheirOwn) {
     Session s;
     test::write_file(s.vault(), test::seal_vault("ab12", test::as_bytes(WORKING_CONFIG)));
