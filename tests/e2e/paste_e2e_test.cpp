@@ -193,6 +193,26 @@ TEST(PlantedHelper, BesideTheProgramInASharedFolderIsNeverRun) {
     }
 }
 
+// The program's own file no longer executable once the window runs (its mode
+// changed under it): the helper cannot be started, which the window says once,
+// in one line on standard error, and the window goes on.
+TEST(PlantedHelper, AHelperThatCannotBeStartedIsSaidOnce) {
+    Session s;
+    test::write_file(s.vault(), test::seal_vault("ab12", test::as_bytes(WORKING_CONFIG)));
+    ASSERT_EQ(::chmod((s.app_dir() / "orva").c_str(), 0600), 0);
+    s.press("ctrl+v");
+    s.press("ctrl+v");
+    s.type("ab12");
+    s.press("Return");
+    EXPECT_TRUE(s.wait_for([&](const Image& img) {
+                     return read_view(img, s.scale()).shows_opened();
+                 }).second)
+        << "the window did not go on";
+    EXPECT_EQ(s.app_stderr(),
+              "orva: paste is unavailable: the program could not start its own file again as "
+              "the paste helper (/proc/self/exe)\n");
+}
+
 // The pasted text goes to the owner through a file: an argument cannot be
 // longer than 128 KiB.
 std::unique_ptr<Child> own_from_file(Session& s, const std::filesystem::path& dir,
