@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "toolkit/edit_copies.hpp"
 #include "app/probe.hpp"
-#include "toolkit/selection.hpp"
 #include "app/style.hpp"
+#include "toolkit/edit_copies.hpp"
+#include "toolkit/selection.hpp"
 #include "toolkit/tab_order.hpp"
 #include "toolkit/typed_characters.hpp"
 
