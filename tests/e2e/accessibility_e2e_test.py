@@ -97,6 +97,29 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
+def memory_holding(pid, needles):
+    """Which of `needles` (bytes) lie anywhere in the readable memory of `pid`;
+    None when it cannot be read (not root)."""
+    found = set()
+    try:
+        with open("/proc/%d/maps" % pid) as maps, open("/proc/%d/mem" % pid, "rb", 0) as mem:
+            for line in maps:
+                fields = line.split()
+                if "r" not in fields[1] or (len(fields) > 5 and fields[5] in ("[vvar]",
+                                                                              "[vsyscall]")):
+                    continue
+                start, end = (int(x, 16) for x in fields[0].split("-"))
+                try:
+                    mem.seek(start)
+                    data = mem.read(end - start)
+                except (OSError, ValueError, OverflowError):
+                    continue
+                found.update(n for n in needles if n in data)
+    except PermissionError:
+        return None
+    return found
+
+
 class Program:
     """A copy of orva and its paste helper in a fresh folder, started from
     another working directory, as a user starts it."""
@@ -362,6 +385,21 @@ class AccessibleWindow(unittest.TestCase):
         monitor.wait(5)
         with open(recording, "rb") as bus:
             recorded = bus.read()
+
+        # Both fields emptied and left: no copy of the code stays in the
+        # program, whatever the bridge and the bus library passed along.
+        for name in ("новий код", "код доступу"):
+            field = [c for c in self.controls() if c.getRoleName() == "password text" and
+                     c.name == name][0]
+            self.act(field)
+            self.assertTrue(wait_until(lambda: "focused" in self.states(field)))
+            self.xdotool("key", "ctrl+a", "BackSpace")
+        self.xdotool("key", "Escape")
+        time.sleep(0.3)
+        needles = {CODE.encode(), CODE.encode("utf-16-le")}
+        found = memory_holding(self.program.process.pid, needles)
+        if found is not None:
+            self.assertEqual(found, set(), "copies of the code in the program's memory")
         self.assertTrue(CREATED_UK.encode() in recorded,
                         "the recording holds none of the window's events")
         for piece in (CODE, CODE[:4], CODE[-4:]):
