@@ -405,6 +405,23 @@ class AccessibleWindow(unittest.TestCase):
         for piece in (CODE, CODE[:4], CODE[-4:]):
             self.assertFalse(piece.encode() in recorded, "%r is on the bus" % piece)
 
+    def test_leaves_the_bus_when_accessibility_is_turned_off_and_comes_back(self):
+        def on_bus():
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            return APP_TITLE in [desktop.getChildAtIndex(i).name
+                                 for i in range(desktop.childCount)]
+        set_accessibility(False)
+        self.assertTrue(wait_until(lambda: not on_bus()), "still on the bus")
+        set_accessibility(True)
+        self.assertTrue(wait_until(on_bus), "not back on the bus")
+        self.app = wait_until(self.find_app)
+        self.frame = self.app.getChildAtIndex(0)
+        self.assertTrue(wait_until(lambda: self.tree() == TREE_UK), self.tree())
+        self.act(self.control("push button", "Відкрити"))
+        self.control("status bar", NOT_FOUND_UK)
+        self.assertIsNone(self.program.process.poll())
+        self.assertEqual(self.program.output(), b"")
+
     def test_a_query_is_answered_quickly_while_idle(self):
         time.sleep(1.5)  # the window settles and waits
         for _ in range(5):
