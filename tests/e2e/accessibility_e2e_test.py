@@ -422,16 +422,24 @@ class AccessibleWindow(unittest.TestCase):
         self.assertIsNone(self.program.process.poll())
         self.assertEqual(self.program.output(), b"")
 
-    def test_a_query_is_answered_quickly_while_idle(self):
+    def test_idles_and_answers_a_query_quickly(self):
         time.sleep(1.5)  # the window settles and waits
+        # Idle with a client on the bus, the window does not spin either.
+        before = cpu_ticks(self.program.process.pid)
+        time.sleep(3.0)
+        used = cpu_ticks(self.program.process.pid) - before
+        print("%d CPU ticks in 3 s of idling with a client" % used, file=sys.stderr)
+        self.assertLessEqual(used, 1)
+        times = []
         for _ in range(5):
             start = time.monotonic()
             self.assertEqual(self.frame.childCount, len(TREE_UK))
             name = self.frame.getChildAtIndex(8).name
-            elapsed = time.monotonic() - start
+            times.append(time.monotonic() - start)
             self.assertEqual(name, "Відкрити")
-            self.assertLess(elapsed, 0.1)
             time.sleep(0.3)
+        print("two queries answered in %.1f ms at most" % (max(times) * 1000), file=sys.stderr)
+        self.assertLess(max(times), 0.1)
 
 
 class WithoutClient(unittest.TestCase):
