@@ -8,11 +8,11 @@
 #include <imgui.h>
 
 #include "app/access_record.hpp"
-#include "app/app.hpp"
-#include "shell/frame_picture.hpp"
-#include "headless_window.hpp"
 #include "app/probe.hpp"
+#include "frame/frame.hpp"
+#include "headless_window.hpp"
 #include "safe/operations.hpp"
+#include "shell/frame_picture.hpp"
 
 namespace orva::bench {
 namespace {

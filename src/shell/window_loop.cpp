@@ -13,10 +13,10 @@
 
 #include "access/desktop.hpp"
 #include "app/access_record.hpp"
-#include "app/app.hpp"
 #include "app/palette.hpp"
 #include "fonts/font_atlas.hpp"
 #include "fonts/font_worker.hpp"
+#include "frame/frame.hpp"
 #include "paste/clipboard.hpp"
 #include "shell/bus_wait.hpp"
 #include "shell/display_scale.hpp"

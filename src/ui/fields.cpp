@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/style.hpp"
 #include "toolkit/edit_copies.hpp"
@@ -50,7 +51,7 @@ void code_field(std::string_view probe_name, const char* id, std::string_view hi
         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo |
         ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
     copy_typed_characters();
-    FieldUnderlay underlay;
+    FieldUnderlay underlay(SELECTION);
     ImGui::InputTextWithHint(id, hint_text.c_str(), buffer, static_cast<int>(code.capacity() + 1),
                              flags, on_field_event, &code);
     hold_dropped_characters(ImGui::GetItemID());

@@ -8,9 +8,9 @@
 #include <imgui.h>
 
 #include "app/access_record.hpp"
-#include "app/layout.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
+#include "ui/layout.hpp"
 
 namespace orva {
 namespace {

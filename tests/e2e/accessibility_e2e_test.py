@@ -484,10 +484,13 @@ class WithoutClient(unittest.TestCase):
         self.assertFalse([n for n in names if n in ("gdbus", "gmain")], names)
 
 
+# Without -noreset the server resets as its last client leaves (the bus
+# launcher's, at start), refusing connections for a moment.
 def start_x_server():
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1400x1300x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                               "1400x1300x24", "-nolisten", "tcp", "-noreset"],
+                              pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""

@@ -1,11 +1,10 @@
 // The frame: one panel over the whole window, its sections in a fixed order.
-#include "app/app.hpp"
+#include "frame/frame.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "app/access_record.hpp"
-#include "app/layout.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/requests.hpp"
@@ -17,6 +16,7 @@
 #include "ui/create_section.hpp"
 #include "ui/header.hpp"
 #include "ui/how_it_works.hpp"
+#include "ui/layout.hpp"
 #include "ui/open_section.hpp"
 #include "ui/status_area.hpp"
 
