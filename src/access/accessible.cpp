@@ -349,6 +349,10 @@ const Shown& shown_of(AtkObject* object) {
     return node_of(object).shown;
 }
 
+void forget_readable(AtkObject* object) {
+    node_of(object).shown.readable = {};
+}
+
 void set_shown(AtkObject* object, const Shown& shown) {
     Node& node = node_of(object);
     const Shown before = node.shown;

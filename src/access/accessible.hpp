@@ -49,6 +49,9 @@ AtkObject* new_application(Owner& owner, std::string_view name, AtkObject* frame
 // text), so that a client hears of it.
 void set_shown(AtkObject* object, const Shown& shown);
 const Shown& shown_of(AtkObject* object);
+// Forgets the view of guarded storage `object` shows, telling nobody: before
+// the storage can go (a new frame's record is published, or the object goes).
+void forget_readable(AtkObject* object);
 
 // Replaces the children of `parent` (references taken), telling the bridge
 // which went and which came.

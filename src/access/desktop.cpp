@@ -115,8 +115,10 @@ struct Desktop::State final : Owner {
     GDBusConnection* bus = nullptr;
     guint watch = 0;
     guint subscription = 0;
-    bool enabled = false;    // the status says accessibility is on
-    bool bridge_up = false;  // the bridge is on the bus
+    bool status_enabled = false;  // IsEnabled, as last told
+    bool status_reader = false;   // ScreenReaderEnabled, as last told
+    bool enabled = false;         // either: accessibility is on
+    bool bridge_up = false;       // the bridge is on the bus
     bool frame_wanted = false;
     AtkObject* application = nullptr;
     AtkObject* frame = nullptr;
@@ -196,9 +198,6 @@ struct Desktop::State final : Owner {
         enabled = status_enabled || status_reader;
         follow_status();
     }
-    bool status_enabled = false;
-    bool status_reader = false;
-
     void ask_status() {
         g_dbus_connection_call(bus, A11Y_BUS_NAME, A11Y_BUS_PATH, "org.freedesktop.DBus.Properties",
                                "GetAll", g_variant_new("(s)", STATUS_INTERFACE),
@@ -270,6 +269,11 @@ struct Desktop::State final : Owner {
 
     void publish(const AccessRecord& record, const WindowPlace& where) {
         place = where;
+        // The last record's view of the opened text may point at storage this
+        // frame released; nothing reads it while the new record is told.
+        for (auto& [key, object] : controls) {
+            forget_readable(object);
+        }
         set_frame_size(frame, where.width, where.height);
         std::vector<AtkObject*> children;
         std::vector<Shown> shown;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <imgui_internal.h>
-
 namespace orva {
 namespace {
 
@@ -43,8 +41,8 @@ bool access_item_state(AccessRole role, std::string_view key, std::string_view n
     control.max = ImVec2(max.x - origin.x, max.y - origin.y);
     control.checked = role == AccessRole::ToggleButton && on;
     control.expanded = role == AccessRole::Expander && on;
-    const ImGuiID id = ImGui::GetItemID();
-    control.focused = id != 0 && (ImGui::IsItemFocused() || ImGui::IsItemActive());
+    // A plain label is never focused: both are false for an item without an id.
+    control.focused = ImGui::IsItemFocused() || ImGui::IsItemActive();
     g_record->controls.push_back(std::move(control));
     return true;
 }

@@ -97,6 +97,12 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
+# Read in pieces of this size; a mapping larger than the limit is an address
+# sanitizer's shadow, not the program's data.
+PIECE = 16 << 20
+REGION_LIMIT = 4 << 30
+
+
 def memory_holding(pid, needles):
     """Which of `needles` (bytes) lie anywhere in the readable memory of `pid`;
     None when it cannot be read (not root)."""
@@ -109,12 +115,19 @@ def memory_holding(pid, needles):
                                                                               "[vsyscall]")):
                     continue
                 start, end = (int(x, 16) for x in fields[0].split("-"))
-                try:
-                    mem.seek(start)
-                    data = mem.read(end - start)
-                except (OSError, ValueError, OverflowError):
+                if end - start > REGION_LIMIT:
                     continue
-                found.update(n for n in needles if n in data)
+                # In pieces that overlap by a needle's length, so none is cut.
+                overlap = max(len(n) for n in needles) - 1
+                at = start
+                while at < end:
+                    try:
+                        mem.seek(at)
+                        data = mem.read(min(PIECE, end - at) + overlap)
+                    except (OSError, ValueError, OverflowError):
+                        break
+                    found.update(n for n in needles if n in data)
+                    at += PIECE
     except PermissionError:
         return None
     return found
@@ -155,8 +168,10 @@ class Program:
 
 
 def program_env():
+    # The sanitizers' options pass, for a run against an instrumented build.
     env = {k: os.environ[k] for k in ("DISPLAY", "PATH", "DBUS_SESSION_BUS_ADDRESS",
-                                      "XDG_RUNTIME_DIR") if k in os.environ}
+                                      "XDG_RUNTIME_DIR", "ASAN_OPTIONS", "LSAN_OPTIONS",
+                                      "UBSAN_OPTIONS") if k in os.environ}
     env["LANG"] = "C.UTF-8"
     return env
 
@@ -522,9 +537,11 @@ def main():
     session = tempfile.mkdtemp(prefix="orva-a11y-session-")
     os.chmod(session, 0o700)
     os.mkdir(os.path.join(session, "home"))
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
+    env = {k: os.environ[k] for k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+           if k in os.environ}
+    env.update({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
            "XDG_RUNTIME_DIR": session, "HOME": os.path.join(session, "home"),
-           "GSETTINGS_BACKEND": "memory"}
+           "GSETTINGS_BACKEND": "memory"})
     server, display = start_x_server()
     env["DISPLAY"] = display
     try:
