@@ -30,10 +30,27 @@ static void orva_accessible_component_init(AtkComponentIface* iface);
 static void orva_accessible_action_init(AtkActionIface* iface);
 static void orva_accessible_text_init(AtkTextIface* iface);
 
+static void orva_frame_window_init(AtkWindowIface*) {}
+
+// The frame: an accessible that is a window, whose activation a screen reader
+// follows to know which window the focus events belong to.
+struct OrvaFrame {
+    OrvaAccessible parent;
+};
+struct OrvaFrameClass {
+    OrvaAccessibleClass parent_class;
+};
+
 G_DEFINE_TYPE_WITH_CODE(OrvaAccessible, orva_accessible, ATK_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, orva_accessible_component_init)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, orva_accessible_action_init)
                                 G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, orva_accessible_text_init))
+
+G_DEFINE_TYPE_WITH_CODE(OrvaFrame, orva_frame, orva_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, orva_frame_window_init))
+
+static void orva_frame_init(OrvaFrame*) {}
+static void orva_frame_class_init(OrvaFrameClass*) {}
 
 static Node& node_of(gpointer object) {
     return *reinterpret_cast<OrvaAccessible*>(object)->node;
@@ -87,7 +104,9 @@ static AtkStateSet* ref_state_set(AtkObject* object) {
     atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
     switch (shown.role) {
         case ATK_ROLE_FRAME:
-            atk_state_set_add_state(set, ATK_STATE_ACTIVE);
+            if (shown.active) {
+                atk_state_set_add_state(set, ATK_STATE_ACTIVE);
+            }
             atk_state_set_add_state(set, ATK_STATE_RESIZABLE);
             break;
         case ATK_ROLE_PASSWORD_TEXT:
@@ -327,8 +346,8 @@ static void tell_state(AtkObject* object, AtkStateType state, bool before, bool 
 
 namespace orva::access {
 
-AtkObject* new_accessible(Owner& owner, AtkRole role, std::string_view name) {
-    auto* object = ATK_OBJECT(g_object_new(orva_accessible_get_type(), nullptr));
+static AtkObject* new_object(GType type, Owner& owner, AtkRole role, std::string_view name) {
+    auto* object = ATK_OBJECT(g_object_new(type, nullptr));
     Node& node = node_of(object);
     node.owner = &owner;
     node.shown.role = role;
@@ -337,6 +356,14 @@ AtkObject* new_accessible(Owner& owner, AtkRole role, std::string_view name) {
     const std::string terminated(name);
     atk_object_set_name(object, terminated.c_str());
     return object;
+}
+
+AtkObject* new_accessible(Owner& owner, AtkRole role, std::string_view name) {
+    return new_object(orva_accessible_get_type(), owner, role, name);
+}
+
+AtkObject* new_frame(Owner& owner, std::string_view name) {
+    return new_object(orva_frame_get_type(), owner, ATK_ROLE_FRAME, name);
 }
 
 AtkObject* new_application(Owner& owner, std::string_view name, AtkObject* frame) {
@@ -379,6 +406,12 @@ void set_shown(AtkObject* object, const Shown& shown) {
         AtkRectangle box = shown.box;
         g_signal_emit_by_name(object, "bounds-changed", &box);
     }
+    if (before.active != shown.active) {
+        atk_object_notify_state_change(object, ATK_STATE_ACTIVE, shown.active ? TRUE : FALSE);
+        if (ATK_IS_WINDOW(object)) {
+            g_signal_emit_by_name(object, shown.active ? "activate" : "deactivate");
+        }
+    }
     tell_state(object, ATK_STATE_FOCUSED, before.focused, shown.focused);
 }
 
@@ -415,9 +448,10 @@ const std::vector<AtkObject*>& children_of(AtkObject* parent) {
     return node_of(parent).children;
 }
 
-void set_frame_size(AtkObject* frame, int width, int height) {
+void set_frame_place(AtkObject* frame, int width, int height, bool active) {
     Shown shown = shown_of(frame);
     shown.box = AtkRectangle{0, 0, width, height};
+    shown.active = active;
     set_shown(frame, shown);
 }
 

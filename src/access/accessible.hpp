@@ -38,10 +38,13 @@ struct Shown {
     bool checked = false;
     bool expanded = false;
     bool focused = false;
+    bool active = false;  // the frame: the window has the keyboard focus
 };
 
 // A new object of `role` named `name` (a new reference).
 AtkObject* new_accessible(Owner& owner, AtkRole role, std::string_view name);
+// The frame, an accessible window.
+AtkObject* new_frame(Owner& owner, std::string_view name);
 // The application object: its role, name and its one child, the frame.
 AtkObject* new_application(Owner& owner, std::string_view name, AtkObject* frame);
 
@@ -58,7 +61,8 @@ void forget_readable(AtkObject* object);
 void set_children(AtkObject* parent, const std::vector<AtkObject*>& children);
 const std::vector<AtkObject*>& children_of(AtkObject* parent);
 
-// The frame's size, in window coordinates.
-void set_frame_size(AtkObject* frame, int width, int height);
+// The frame's size, in window coordinates, and whether the window is the
+// active one (it has the keyboard focus); activation is announced.
+void set_frame_place(AtkObject* frame, int width, int height, bool active);
 
 }  // namespace orva::access

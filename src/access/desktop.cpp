@@ -145,7 +145,7 @@ struct Desktop::State final : Owner {
 
     void bring_up() {
         install_atk_util();
-        frame = new_accessible(*this, ATK_ROLE_FRAME, name);
+        frame = new_frame(*this, name);
         application = new_application(*this, name, frame);
         g_root = application;
         if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
@@ -274,7 +274,7 @@ struct Desktop::State final : Owner {
         for (auto& [key, object] : controls) {
             forget_readable(object);
         }
-        set_frame_size(frame, where.width, where.height);
+        set_frame_place(frame, where.width, where.height, where.focused);
         std::vector<AtkObject*> children;
         std::vector<Shown> shown;
         children.reserve(record.controls.size());
@@ -295,6 +295,8 @@ struct Desktop::State final : Owner {
             kept.emplace(std::string(control.key), object);
             children.push_back(object);
             shown.push_back(shown_for(control));
+            // Only the active window's control has the focus, as a desktop has it.
+            shown.back().focused = shown.back().focused && where.focused;
         }
         // What loses the focus says so before what gains it.
         for (std::size_t i = 0; i < children.size(); ++i) {

@@ -24,6 +24,7 @@ struct WindowPlace {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool focused = false;  // the window has the keyboard focus
 };
 
 class Desktop {

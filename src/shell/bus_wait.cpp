@@ -56,6 +56,7 @@ access::WindowPlace window_place(GLFWwindow* window) {
         glfwGetWindowPos(window, &place.x, &place.y);
     }
     glfwGetWindowSize(window, &place.width, &place.height);
+    place.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
     return place;
 }
 

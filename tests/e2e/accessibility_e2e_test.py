@@ -193,6 +193,8 @@ class AccessibleWindow(unittest.TestCase):
         # The first frames fill the tree.
         self.assertTrue(wait_until(lambda: self.frame.childCount >= len(TREE_UK)),
                         "the frame has %d children" % self.frame.childCount)
+        # The window has the keyboard focus, as a window manager gives it.
+        self.focus_window()
 
     def find_app(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
@@ -284,6 +286,21 @@ class AccessibleWindow(unittest.TestCase):
         self.assertEqual(self.frame.getRoleName(), "frame")
         self.assertEqual(self.frame.name, APP_TITLE)
         self.assertEqual(self.tree(), TREE_UK)
+
+        # The window's activation, which a screen reader follows: the focus
+        # goes to the desktop and back.
+        self.listen("window:activate", "window:deactivate")
+        root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True,
+                              timeout=10).stdout.split("Window id: ")[1].split()[0]
+        self.xdotool("windowfocus", root)
+        self.assertTrue(self.pump(lambda: ("window:deactivate", "frame", APP_TITLE) in
+                                  [e[:3] for e in self.events]), self.events)
+        self.assertNotIn("active", self.states(self.frame))
+        self.assertNotIn("focused", self.states(self.control("password text", "код доступу")))
+        self.focus_window()
+        self.assertTrue(self.pump(lambda: ("window:activate", "frame", APP_TITLE) in
+                                  [e[:3] for e in self.events]), self.events)
+        self.assertIn("active", self.states(self.frame))
         field = self.control("password text", "код доступу")
         self.assertEqual(field.queryText().getText(0, -1), "")
         self.assertLessEqual({"focusable", "editable", "focused"}, self.states(field))
