@@ -399,6 +399,9 @@ void set_shown(AtkObject* object, const Shown& shown) {
             g_signal_emit_by_name(object, "text-insert::system", 0, added, shown.name.c_str());
         }
     }
+    if (before.description != shown.description) {
+        atk_object_set_description(object, shown.description.c_str());
+    }
     tell_state(object, ATK_STATE_CHECKED, before.checked, shown.checked);
     tell_state(object, ATK_STATE_EXPANDED, before.expanded, shown.expanded);
     if (before.box.x != shown.box.x || before.box.y != shown.box.y ||

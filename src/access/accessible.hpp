@@ -33,6 +33,7 @@ struct Shown {
     AccessRole kind = AccessRole::Label;
     AccessAction action = AccessAction::None;
     std::string name;
+    std::string description;
     std::string_view readable;
     AtkRectangle box{0, 0, 0, 0};  // in window coordinates
     bool checked = false;

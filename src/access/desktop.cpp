@@ -96,6 +96,7 @@ Shown shown_for(const AccessControl& control) {
     shown.action = control.action;
     // A code field is named by its hint alone (the record never holds more).
     shown.name = control.name;
+    shown.description = std::string(control.description);
     shown.readable = control.readable;
     const int left = static_cast<int>(std::floor(control.min.x));
     const int top = static_cast<int>(std::floor(control.min.y));

@@ -45,10 +45,11 @@ enum class AccessAction : unsigned char {
 struct AccessControl {
     AccessRole role = AccessRole::Label;
     AccessAction action = AccessAction::None;
-    std::string_view key;       // the same control's identity from frame to frame
-    std::string name;           // as the window shows it, in the frame's language
-    std::string_view readable;  // a Document's text: a view of guarded storage
-    ImVec2 min;                 // where it is drawn, in window coordinates
+    std::string_view key;          // the same control's identity from frame to frame
+    std::string name;              // as the window shows it, in the frame's language
+    std::string_view description;  // a tooltip's text, from the frame's Texts
+    std::string_view readable;     // a Document's text: a view of guarded storage
+    ImVec2 min;                    // where it is drawn, in window coordinates
     ImVec2 max;
     bool checked = false;
     bool expanded = false;

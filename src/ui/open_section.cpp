@@ -59,7 +59,10 @@ void show_open_section(const Texts& texts, SecretText& code, bool& open_requeste
     // colour); ImGui offers no bold face of the same family.
     const bool clicked = button(texts.open_button, "open");
     ImGui::PopStyleColor(3);
-    access_item(AccessRole::PushButton, "open_button", texts.open_button, AccessAction::Open);
+    // Its tooltip, which the pointer shows, is what a screen reader reads as its description.
+    if (access_item(AccessRole::PushButton, "open_button", texts.open_button, AccessAction::Open)) {
+        access_record()->controls.back().description = texts.open_tooltip;
+    }
     // The pointer itself must rest on the button: ImGui also calls an item
     // "hovered" when keyboard navigation has focused it.
     const bool hovered =

@@ -3,7 +3,8 @@
 server (Xvfb) and a private session bus (dbus-run-session) with the AT-SPI bus
 launcher, read and driven by pyatspi, the client library Orca is built on.
 
-Run as `accessibility_e2e_test.py ORVA_BINARY TEST_NAME`: each test gets its
+Run as `accessibility_e2e_test.py ORVA SELECTION_OWNER TEST_NAME`, with the
+program that holds the clipboard for a paste: each test gets its
 own X server, session bus, accessibility bus and program folder, so CTest
 runs them in parallel. The script starts the X server and then runs itself
 again inside dbus-run-session, whose bus daemon starts the launcher on demand
@@ -26,6 +27,12 @@ WORKING_CONFIG = ("OPCONFIG v1: profile=CLASS-2; policy=STRICT; allow=USB-KEY-77
                   "flag=ORVA{only_key_unlocks}")
 # Typed by XTest: letters, digits and punctuation that xdotool types on any layout.
 CODE = "Zq7-kW2m!x"
+# Pasted from another program's clipboard, then erased.
+PASTE = "Vb3.uPq9;Tr"
+OPEN_TOOLTIP_UK = ("Спроба розшифрувати дані ключем із коду. Немає перевірки «вірно/ні» — "
+                   "лише результат.")
+OPEN_TOOLTIP_EN = ("Tries to decrypt the data with the key derived from the code. No "
+                   "'valid/invalid' check — just the result.")
 
 # What the window shows at start, in reading order: role and name.
 TREE_UK = [
@@ -59,6 +66,7 @@ TREE_EN = [
 ]
 
 PROGRAM = None  # the built orva, from the command line
+SELECTION_OWNER = None  # a program that holds the clipboard, from the command line
 
 
 def wait_until(condition, timeout=5.0, step=0.05):
@@ -95,6 +103,20 @@ def cpu_ticks(pid):
     with open("/proc/%d/stat" % pid) as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def idle_ticks(pid):
+    """The CPU ticks `pid` uses in 3 s once it has settled: once half a second
+    went by without any (on a loaded machine its last frames take a while)."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        before = cpu_ticks(pid)
+        time.sleep(0.5)
+        if cpu_ticks(pid) == before:
+            break
+    before = cpu_ticks(pid)
+    time.sleep(3.0)
+    return cpu_ticks(pid) - before
 
 
 # Read in pieces of this size; a mapping larger than the limit is an address
@@ -286,6 +308,7 @@ class AccessibleWindow(unittest.TestCase):
         self.assertEqual(self.frame.getRoleName(), "frame")
         self.assertEqual(self.frame.name, APP_TITLE)
         self.assertEqual(self.tree(), TREE_UK)
+        self.assertEqual(self.control("push button", "Відкрити").description, OPEN_TOOLTIP_UK)
 
         # The window's activation, which a screen reader follows: the focus
         # goes to the desktop and back.
@@ -331,6 +354,7 @@ class AccessibleWindow(unittest.TestCase):
         self.act(en)
         self.control("push button", "Open")
         self.assertEqual(self.tree(), TREE_EN)
+        self.assertEqual(self.control("push button", "Open").description, OPEN_TOOLTIP_EN)
         self.assertIn("checked", self.states(self.control("toggle button", "EN")))
         self.assertNotIn("checked", self.states(self.control("toggle button", "UK")))
         # The header's action opens it: its body follows it, in the language shown.
@@ -384,6 +408,17 @@ class AccessibleWindow(unittest.TestCase):
         self.assertTrue(self.program.process.poll() is None)
         self.act(new_code)  # takes the caret, as a click in it does
         self.assertTrue(wait_until(lambda: "focused" in self.states(new_code)))
+        # A paste from another program, erased again.
+        owner = subprocess.Popen([SELECTION_OWNER, PASTE], env=program_env(),
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(owner.wait, 5)
+        self.addCleanup(owner.kill)
+        self.assertEqual(owner.stdout.readline().strip(), b"ready")
+        self.xdotool("key", "ctrl+v")
+        time.sleep(0.5)
+        self.assertEqual(new_code.queryText().characterCount, 0)
+        self.assertFalse([t for t in self.every_text() if PASTE[:4] in t])
+        self.xdotool("key", "ctrl+a", "BackSpace")
         self.xdotool("type", "--delay", "40", CODE)
         self.xdotool("key", "BackSpace")
         self.xdotool("type", "--delay", "40", CODE[-1])
@@ -428,13 +463,14 @@ class AccessibleWindow(unittest.TestCase):
             self.xdotool("key", "ctrl+a", "BackSpace")
         self.xdotool("key", "Escape")
         time.sleep(0.3)
-        needles = {CODE.encode(), CODE.encode("utf-16-le")}
+        needles = {CODE.encode(), CODE.encode("utf-16-le"), PASTE.encode(),
+                   PASTE.encode("utf-16-le")}
         found = memory_holding(self.program.process.pid, needles)
         if found is not None:
             self.assertEqual(found, set(), "copies of the code in the program's memory")
         self.assertTrue(CREATED_UK.encode() in recorded,
                         "the recording holds none of the window's events")
-        for piece in (CODE, CODE[:4], CODE[-4:]):
+        for piece in (CODE, CODE[:4], CODE[-4:], PASTE, PASTE[:4], PASTE[-4:]):
             self.assertFalse(piece.encode() in recorded, "%r is on the bus" % piece)
 
     def test_leaves_the_bus_when_accessibility_is_turned_off_and_comes_back(self):
@@ -455,11 +491,8 @@ class AccessibleWindow(unittest.TestCase):
         self.assertEqual(self.program.output(), b"")
 
     def test_idles_and_answers_a_query_quickly(self):
-        time.sleep(1.5)  # the window settles and waits
         # Idle with a client on the bus, the window does not spin either.
-        before = cpu_ticks(self.program.process.pid)
-        time.sleep(3.0)
-        used = cpu_ticks(self.program.process.pid) - before
+        used = idle_ticks(self.program.process.pid)
         print("%d CPU ticks in 3 s of idling with a client" % used, file=sys.stderr)
         self.assertLessEqual(used, 1)
         times = []
@@ -480,12 +513,9 @@ class WithoutClient(unittest.TestCase):
     def run_idle(self, env):
         program = Program(env)
         self.addCleanup(program.close)
-        time.sleep(2.0)  # start-up and its first frames
+        time.sleep(1.0)  # start-up
         self.assertIsNone(program.process.poll())
-        before = cpu_ticks(program.process.pid)
-        time.sleep(3.0)
-        used = cpu_ticks(program.process.pid) - before
-        return program, used
+        return program, idle_ticks(program.process.pid)
 
     def test_accessibility_off_puts_nothing_on_the_bus(self):
         import pyatspi
@@ -539,15 +569,15 @@ def start_x_server():
 
 
 def main():
-    global PROGRAM
-    if len(sys.argv) >= 4 and sys.argv[1] == "--inside":
-        PROGRAM = sys.argv[2]
-        suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[3],
+    global PROGRAM, SELECTION_OWNER
+    if len(sys.argv) == 5 and sys.argv[1] == "--inside":
+        PROGRAM, SELECTION_OWNER = sys.argv[2], sys.argv[3]
+        suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[4],
                                                              sys.modules[__name__])
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         sys.exit(0 if result.wasSuccessful() else 1)
-    if len(sys.argv) != 3:
-        sys.exit("usage: accessibility_e2e_test.py ORVA_BINARY TEST_NAME")
+    if len(sys.argv) != 4:
+        sys.exit("usage: accessibility_e2e_test.py ORVA SELECTION_OWNER TEST_NAME")
     # A session of its own: its runtime folder (where the launcher puts the
     # accessibility bus's socket), a home with nothing in it, and settings in
     # memory, so that nothing of the user's desktop is read or changed.
@@ -563,7 +593,7 @@ def main():
     env["DISPLAY"] = display
     try:
         status = subprocess.run(["dbus-run-session", "--", sys.executable, sys.argv[0],
-                                 "--inside", sys.argv[1], sys.argv[2]], env=env,
+                                 "--inside"] + sys.argv[1:], env=env,
                                 timeout=110).returncode
     finally:
         server.send_signal(signal.SIGTERM)
