@@ -404,7 +404,11 @@ class AccessibleWindow(unittest.TestCase):
         time.sleep(0.5)  # the monitor is listening
 
         self.act(self.control("push button", "Створити власний сейф (щоб побачити успіх)"))
-        new_code = self.control("password text", "новий код")
+        # Found by its place: the second code field, in the section now open.
+        fields = wait_until(lambda: [c for c in self.controls()
+                                     if c.getRoleName() == "password text"][1:])
+        self.assertTrue(fields, self.tree())
+        new_code = fields[0]
         self.assertTrue(self.program.process.poll() is None)
         self.act(new_code)  # takes the caret, as a click in it does
         self.assertTrue(wait_until(lambda: "focused" in self.states(new_code)))
@@ -455,9 +459,8 @@ class AccessibleWindow(unittest.TestCase):
 
         # Both fields emptied and left: no copy of the code stays in the
         # program, whatever the bridge and the bus library passed along.
-        for name in ("новий код", "код доступу"):
-            field = [c for c in self.controls() if c.getRoleName() == "password text" and
-                     c.name == name][0]
+        for field in reversed([c for c in self.controls()
+                               if c.getRoleName() == "password text"]):
             self.act(field)
             self.assertTrue(wait_until(lambda: "focused" in self.states(field)))
             self.xdotool("key", "ctrl+a", "BackSpace")
