@@ -57,7 +57,8 @@ install(TARGETS ${ORVA_BUNDLE_PROGRAMS} RUNTIME_DEPENDENCY_SET orva_carried RUNT
 
 # Carried: GLFW, which Debian ships as a shared library only (libsodium and stb
 # are linked in). Everything else the programs load is a desktop's baseline:
-# glibc, libstdc++, libGL, Xlib and XCB, fontconfig and FreeType.
+# glibc, libstdc++, libGL, Xlib and XCB, fontconfig and FreeType, and for the
+# accessibility bus GLib, ATK and its AT-SPI bridge (wherever GTK runs).
 install(RUNTIME_DEPENDENCY_SET orva_carried
   PRE_INCLUDE_REGEXES "^libglfw\\.so"
   PRE_EXCLUDE_REGEXES ".*"
