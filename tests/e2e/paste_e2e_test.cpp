@@ -58,11 +58,13 @@ TEST(UnfinishedPaste, PastesNothingAndTheWindowGoesOnWithinTheTimeLimit) {
     }
 }
 
-// Ctrl+V pressed 20 times within 2 s against an owner that never answers:
-// the first paste waits its 2 s, the presses that came meanwhile cost no wait
-// of their own, and the window answers a click within 5 s of the last press.
-// A good paste works after it. (How the window's reader lets those presses
-// through at once is paste_test's; here the whole window is watched.)
+// Ctrl+V pressed 20 times within 2 s against an owner that never answers,
+// the code already typed: the first paste waits its 2 s, the presses that
+// came meanwhile cost no wait of their own, so the Enter pressed after them
+// opens the safe within 5 s of the last press (one wait per press would take
+// 40 s), and the window answers a click. A good paste works after it. (A
+// click during the wait would move the caret out of the field, which stops
+// the presses pasting anyway: it comes after the Enter.)
 TEST(UnfinishedPaste, PressesQueuedDuringOneCostNoWaitOfTheirOwn) {
     Session s;
     test::write_file(s.vault(), test::seal_vault("ab12", test::as_bytes(WORKING_CONFIG)));
@@ -72,50 +74,38 @@ TEST(UnfinishedPaste, PressesQueuedDuringOneCostNoWaitOfTheirOwn) {
                                                       .stdout_file = ready});
     ASSERT_TRUE(
         wait_until([&] { return test::read_text(ready).find("ready") != std::string::npos; }, 5s));
+    type_access_code(s, "ab12");
 
-    type_access_code(s, "a");
     std::vector<std::string> presses = {"key", "--delay", "40"};
     presses.insert(presses.end(), 20, "ctrl+v");
     const auto first = Clock::now();
     s.x().xdotool(presses);
     const auto last = Clock::now();
     ASSERT_LT(last - first, 2s) << "xdotool was too slow to test this";
-    // A click that comes during the wait may be lost with it, as in any long
-    // frame: the English toggle is clicked until it shows, for up to 5 s.
-    bool answered = false;
-    while (!answered && Clock::now() - last < 5s) {
-        const Image img = s.grab();
-        const View view = read_view(img, s.scale());
-        const std::optional<Toggles> toggles =
-            view.complete() ? read_toggles(img, view) : std::nullopt;
-        answered = toggles && toggles->en_selected;
-        if (toggles && !answered) {
-            s.click(toggles->en);
-            s.park_pointer();
-            answered = s.wait_for(
-                            [&](const Image& i) {
-                                const View v = read_view(i, s.scale());
-                                const auto now = v.complete() ? read_toggles(i, v) : std::nullopt;
-                                return now && now->en_selected;
-                            },
-                            500ms)
-                           .second;
-        }
-    }
-    EXPECT_TRUE(answered) << "no click was answered within 5 s of the last press";
+    s.press("Return");
+    EXPECT_TRUE(s.wait_for([&](const Image& img) {
+                     return read_view(img, s.scale()).shows_opened();
+                 }).second)
+        << "the Enter after the presses did not open the safe";
+    EXPECT_LT(Clock::now() - last, 5s) << "the queued presses each waited for the owner";
+    switch_language(s, true);  // throws unless the click shows
 
+    // Erased and refused, then the code pasted from a good owner opens.
     silent.reset();
-    const std::unique_ptr<Child> good = [&] {
-        const std::filesystem::path owned = s.work_dir() / "good.stdout";
-        auto owner =
-            std::make_unique<Child>(Child::Spec{.argv = {SCRIPTED_SELECTION_OWNER, "whole", "b12"},
-                                                .env = s.x().environment(),
-                                                .stdout_file = owned});
-        EXPECT_TRUE(wait_until(
-            [&] { return test::read_text(owned).find("ready") != std::string::npos; }, 5s));
-        return owner;
-    }();
-    type_access_code(s, "");  // back into the field, which holds the "a"
+    const std::filesystem::path owned = s.work_dir() / "good.stdout";
+    Child good({.argv = {SCRIPTED_SELECTION_OWNER, "whole", "ab12"},
+                .env = s.x().environment(),
+                .stdout_file = owned});
+    ASSERT_TRUE(
+        wait_until([&] { return test::read_text(owned).find("ready") != std::string::npos; }, 5s));
+    type_access_code(s, "");
+    s.press("ctrl+a");
+    s.press("BackSpace");
+    s.press("Return");
+    ASSERT_TRUE(s.wait_for([&](const Image& img) {
+                     return read_view(img, s.scale()).shows_refused();
+                 }).second);
+    type_access_code(s, "");
     s.press("ctrl+v");
     s.press("Return");
     EXPECT_TRUE(s.wait_for([&](const Image& img) {
