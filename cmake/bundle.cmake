@@ -8,7 +8,7 @@
 # and the vault.bin beside the program stays.
 
 # The programs of the bundle, side by side at the top of the folder.
-set(ORVA_BUNDLE_PROGRAMS orva orva-paste)  # orva-paste: the paste helper orva starts
+set(ORVA_BUNDLE_PROGRAMS orva)  # its own paste helper too
 set(ORVA_BUNDLE_FOLDER orva)
 
 # Without a prefix of the user's own, the folder goes where the archive's

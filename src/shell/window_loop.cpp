@@ -15,7 +15,6 @@
 #include "app/access_record.hpp"
 #include "app/palette.hpp"
 #include "fonts/font_atlas.hpp"
-#include "fonts/font_worker.hpp"
 #include "frame/frame.hpp"
 #include "paste/clipboard.hpp"
 #include "shell/bus_wait.hpp"
@@ -240,6 +239,16 @@ bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& ap
     return true;
 }
 
+// After a frame: the input that waited for it goes to ImGui, and another
+// frame shows it at once.
+void hand_on_waiting_input(orva::KeyFeed& key_feed, orva::FramePacer& pacer) {
+    const bool input_waits = key_feed.after_frame();
+    orva::after_frame_input(input_waits);
+    if (input_waits) {
+        pacer.hurry();
+    }
+}
+
 }  // namespace
 
 namespace orva {
@@ -251,12 +260,9 @@ void limit_size(GLFWwindow* window, float units_per_point) {
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
 }
 
-void run_window(Window& window, FontWorker& font_worker) {
+void run_window(Window& window) {
     IMGUI_CHECKVERSION();
-    // The worker is joined before the context exists (see font_worker.hpp);
-    // the atlas outlives the context.
-    const orva::PreparedFonts fonts = font_worker.take();
-    orva::create_imgui_context(fonts.atlas.get());
+    orva::create_imgui_context();
     configure_toolkit();
 
     install_event_counters(window.handle);
@@ -272,11 +278,9 @@ void run_window(Window& window, FontWorker& font_worker) {
 
     // Fonts and style at the scale the window has now; every frame follows
     // it from then on (a window moved to another monitor, a framebuffer that
-    // turns denser once the window is shown on a scaled output).
-    orva::ScaleFollower follower;
-    if (fonts.atlas) {
-        follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
-    }
+    // turns denser once the window is shown on a scaled output). The first
+    // frame's atlas holds only what it draws.
+    orva::ScaleFollower follower(/*first_frame_fonts=*/true);
     follower.follow(scale_at_start(window.handle));
     orva::SafeApp app = orva::create_app(follower.units_per_point());
     // The renderer's objects, the fonts' texture among them, now rather than
@@ -302,9 +306,15 @@ void run_window(Window& window, FontWorker& font_worker) {
     draw_frame(window, follower, app, picture, desktop);
     glfwShowWindow(window.handle);
     glfwSwapBuffers(window.handle);
-    if (key_feed.after_frame()) {
-        pacer.hurry();
+    // The rest of the fonts, the monospace face of opened texts among them,
+    // once the window shows its first picture and before any input is seen.
+    if (follower.complete_fonts()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        release_uploaded_fonts();
+        g_picture_lost = true;  // GL may give the new texture the old name
     }
+    hand_on_waiting_input(key_feed, pacer);
 
     while (!glfwWindowShouldClose(window.handle)) {
         if (g_display_moved) {
@@ -335,9 +345,7 @@ void run_window(Window& window, FontWorker& font_worker) {
         if (draw_frame(window, follower, app, picture, desktop)) {
             glfwSwapBuffers(window.handle);
         }
-        if (key_feed.after_frame()) {
-            pacer.hurry();
-        }
+        hand_on_waiting_input(key_feed, pacer);
     }
 
     ImGui_ImplOpenGL3_Shutdown();

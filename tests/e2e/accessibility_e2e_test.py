@@ -156,16 +156,14 @@ def memory_holding(pid, needles):
 
 
 class Program:
-    """A copy of orva and its paste helper in a fresh folder, started from
+    """A copy of orva (its own paste helper) in a fresh folder, started from
     another working directory, as a user starts it."""
 
     def __init__(self, env):
         self.root = tempfile.mkdtemp(prefix="orva-a11y-")
         self.app_dir = os.path.join(self.root, "app")
         os.mkdir(self.app_dir)
-        for name in ("orva", "orva-paste"):
-            source = os.path.join(os.path.dirname(PROGRAM), name)
-            shutil.copy2(source, os.path.join(self.app_dir, name))
+        shutil.copy2(PROGRAM, os.path.join(self.app_dir, "orva"))
         self.out_path = os.path.join(self.root, "output")
         with open(self.out_path, "wb") as out:
             self.process = subprocess.Popen([os.path.join(self.app_dir, "orva")], env=env,
