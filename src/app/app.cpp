@@ -2,7 +2,6 @@
 #include "app/app.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "toolkit/edit_copies.hpp"
 #include "app/layout.hpp"

@@ -1,6 +1,6 @@
 #include "toolkit/edit_copies.hpp"
 
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
 #include <sodium.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -29,8 +29,8 @@ void zero_from(ImVector<T>& buffer, int from) {
 // undo is off; an empty record is its state at start.
 void forget_undo(ImStb::StbUndoState& undo) {
     sodium_memzero(&undo, sizeof undo);
-    undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
-    undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+    undo.redo_point = toolkit::UNDO_STATE_COUNT;
+    undo.redo_char_point = toolkit::UNDO_CHAR_COUNT;
 }
 
 // ImGui's edit buffers lie in the ordinary heap, where nothing keeps them out

@@ -1,6 +1,6 @@
 #include "toolkit/typed_characters.hpp"
 
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
 #include <sodium.h>
 
 #include <vector>

@@ -7,16 +7,11 @@
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/style.hpp"
+#include "toolkit/keys.hpp"
 #include "ui/fields.hpp"
 
 namespace orva {
 namespace {
-
-// Enter (or keypad Enter, auto-repeat included) pressed in this frame.
-bool enter_pressed() {
-    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||
-           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
-}
 
 void show_tooltip(std::string_view text) {
     ImGui::BeginTooltip();
@@ -43,7 +38,7 @@ void show_open_section(const Texts& texts, SecretText& code, bool& open_requeste
     code_field("code_field", "##code", texts.code_hint, code);
     // A single-line field gives up focus on Enter, so this is "Enter while
     // typing"; leaving with Tab or a click has no Enter press.
-    if (ImGui::IsItemDeactivated() && enter_pressed()) {
+    if (ImGui::IsItemDeactivated() && enter_pressed(true)) {
         open_requested = true;
     }
 

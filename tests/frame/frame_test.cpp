@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
 
 #include "files.hpp"
 #include "fonts/font_atlas.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
 
 #include "frame_harness.hpp"
 #include "toolkit/key_taps.hpp"

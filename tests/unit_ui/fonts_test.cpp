@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/wait.h>
