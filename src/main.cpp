@@ -1,47 +1,23 @@
-// Process entry: the native window, the OpenGL context and the frame loop.
-#include <cmath>
+// Process entry: the process hardened, the native window and its OpenGL
+// context created; shell/window_loop runs it from there.
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <vector>
 
 #define GLFW_INCLUDE_NONE
-#include <GL/gl.h>
 #include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <imgui.h>
 
-#include "app/app.hpp"
-#include "paste/clipboard.hpp"
-#include "shell/display_scale.hpp"
-#include "fonts/font_atlas.hpp"
-#include "fonts/font_worker.hpp"
-#include "shell/frame_pacer.hpp"
-#include "shell/frame_picture.hpp"
-#include "toolkit/key_taps.hpp"
 #include "app/palette.hpp"
+#include "fonts/font_worker.hpp"
 #include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
-#include "toolkit/memory.hpp"
 #include "shell/window_fill.hpp"
+#include "shell/window_loop.hpp"
+#include "shell/window_options.hpp"
 
 namespace {
 
-constexpr const char* APP_TITLE = "ORVA \xE2\x80\x94 safe, not a gate";
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 620;
-constexpr int MIN_WIDTH = 560;
-constexpr int MIN_HEIGHT = 520;
-
 std::string g_glfw_error;
-unsigned g_events = 0;
-// The window moved or a monitor came or went: the refresh rate to pace the
-// frames by may have changed.
-bool g_display_moved = false;
-// The screen no longer shows the last frame drawn (the window was exposed or
-// resized, or the fonts were rebuilt): the next one is drawn whatever it holds.
-bool g_picture_lost = false;
 
 void remember_error(int, const char* description) {
     g_glfw_error = description != nullptr ? description : "unknown GLFW error";
@@ -50,315 +26,6 @@ void remember_error(int, const char* description) {
 int fail() {
     std::fprintf(stderr, "Error: %s\n", g_glfw_error.c_str());
     return 1;
-}
-
-// Every input and window event only counts: the frame loop draws a few paced
-// frames after it. ImGui's backend chains the input callbacks installed
-// before it; the key and character callbacks are installed after it, since
-// they decide what ImGui sees.
-void count_event() {
-    ++g_events;
-}
-
-orva::KeyTaps g_key_taps;
-
-void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    count_event();
-    const auto kind = action == GLFW_PRESS     ? orva::KeyTaps::Action::Press
-                      : action == GLFW_RELEASE ? orva::KeyTaps::Action::Release
-                                               : orva::KeyTaps::Action::Repeat;
-    if (g_key_taps.pass(key, scancode, kind, mods)) {
-        ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
-    }
-}
-
-void on_character(GLFWwindow* window, unsigned code_point) {
-    count_event();
-    if (g_key_taps.pass_character(code_point)) {
-        ImGui_ImplGlfw_CharCallback(window, code_point);
-    }
-}
-
-// After a frame: hands ImGui the key events and characters that waited for
-// it; true when there were any, so that another frame shows them at once.
-bool pass_waiting_keys(GLFWwindow* window) {
-    const std::vector<orva::KeyTaps::Event> events = g_key_taps.after_frame();
-    for (const auto& event : events) {
-        if (event.action == orva::KeyTaps::Action::Character) {
-            ImGui_ImplGlfw_CharCallback(window, g_key_taps.take_character());
-            continue;
-        }
-        const int action = event.action == orva::KeyTaps::Action::Press     ? GLFW_PRESS
-                           : event.action == orva::KeyTaps::Action::Release ? GLFW_RELEASE
-                                                                            : GLFW_REPEAT;
-        ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, action, event.mods);
-    }
-    return !events.empty();
-}
-
-void install_event_counters(GLFWwindow* window) {
-    glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { count_event(); });
-    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { count_event(); });
-    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_event(); });
-    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_event(); });
-    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_event(); });
-    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) {
-        g_picture_lost = true;
-        count_event();
-    });
-    glfwSetWindowContentScaleCallback(window, [](GLFWwindow*, float, float) { count_event(); });
-    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) {
-        g_picture_lost = true;
-        count_event();
-    });
-}
-
-// Installed after ImGui's backend, whose monitor callback does nothing and
-// would take the place of this one.
-void install_display_watch(GLFWwindow* window) {
-    glfwSetWindowPosCallback(window, [](GLFWwindow*, int, int) { g_display_moved = true; });
-    glfwSetMonitorCallback([](GLFWmonitor*, int) { g_display_moved = true; });
-}
-
-// The refresh rate of the monitor under the window's centre, else of the
-// primary monitor; 0 when neither is known. (GLFW names a monitor only for
-// full-screen windows, so the window's place decides.)
-int refresh_rate_of(GLFWwindow* window) {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    glfwGetWindowPos(window, &x, &y);
-    glfwGetWindowSize(window, &width, &height);
-    const int centre_x = x + width / 2;
-    const int centre_y = y + height / 2;
-    int count = 0;
-    GLFWmonitor** monitors = glfwGetMonitors(&count);
-    for (int i = 0; i < count; ++i) {
-        const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
-        int left = 0;
-        int top = 0;
-        glfwGetMonitorPos(monitors[i], &left, &top);
-        if (mode != nullptr && centre_x >= left && centre_x < left + mode->width &&
-            centre_y >= top && centre_y < top + mode->height) {
-            return mode->refreshRate;
-        }
-    }
-    GLFWmonitor* primary = glfwGetPrimaryMonitor();
-    const GLFWvidmode* mode = primary != nullptr ? glfwGetVideoMode(primary) : nullptr;
-    return mode != nullptr ? mode->refreshRate : 0;
-}
-
-// The window's scale as the platform reports it now: its content scale and,
-// from the sizes ImGui's backend has just read, its framebuffer ratio. Nullopt
-// while the window has no size (minimised): nothing can be derived then.
-std::optional<orva::DisplayScale> scale_of(GLFWwindow* window) {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (!(io.DisplaySize.x > 0.0f) || !(io.DisplayFramebufferScale.x > 0.0f)) {
-        return std::nullopt;
-    }
-    orva::DisplayScale scale;
-    float ignored = 1.0f;
-    glfwGetWindowContentScale(window, &scale.content_scale, &ignored);
-    scale.framebuffer_ratio = io.DisplayFramebufferScale.x;
-    return scale;
-}
-
-// The same before the first frame, when ImGui has read no sizes yet.
-orva::DisplayScale scale_at_start(GLFWwindow* window) {
-    int width = 0;
-    int height = 0;
-    int framebuffer_width = 0;
-    int framebuffer_height = 0;
-    glfwGetWindowSize(window, &width, &height);
-    glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
-    orva::DisplayScale scale;
-    float ignored = 1.0f;
-    glfwGetWindowContentScale(window, &scale.content_scale, &ignored);
-    if (width > 0 && framebuffer_width > 0) {
-        scale.framebuffer_ratio = static_cast<float>(framebuffer_width) / static_cast<float>(width);
-    }
-    return scale;
-}
-
-// The size limits of a window of `units_per_point` window units per point.
-void limit_size(GLFWwindow* window, float units_per_point) {
-    glfwSetWindowSizeLimits(window, static_cast<int>(MIN_WIDTH * units_per_point + 0.5f),
-                            static_cast<int>(MIN_HEIGHT * units_per_point + 0.5f), GLFW_DONT_CARE,
-                            GLFW_DONT_CARE);
-}
-
-// Once the atlas is in its texture, its pixels and the font files are not
-// needed until a rebuild at another scale.
-void release_uploaded_fonts() {
-    orva::release_built_copies(*ImGui::GetIO().Fonts);
-}
-
-struct Window {
-    GLFWwindow* handle;
-    float units_per_point;  // window units per point its size was set in
-};
-
-// Before a frame: fonts and style follow the window's scale as it is now, and
-// a window whose units per point changed keeps its size in points.
-void follow_scale(Window& window, orva::ScaleFollower& follower) {
-    const std::optional<orva::DisplayScale> scale = scale_of(window.handle);
-    if (!scale) {
-        return;
-    }
-    if (follower.follow(*scale)) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-        release_uploaded_fonts();
-        g_picture_lost = true;  // GL may give the new texture the old name
-    }
-    const float units = scale->units_per_point();
-    if (std::fabs(units - window.units_per_point) > 0.001f) {
-        int width = 0;
-        int height = 0;
-        glfwGetWindowSize(window.handle, &width, &height);
-        const float factor = units / window.units_per_point;
-        limit_size(window.handle, units);
-        glfwSetWindowSize(window.handle, static_cast<int>(width * factor + 0.5f),
-                          static_cast<int>(height * factor + 0.5f));
-        window.units_per_point = units;
-    }
-}
-
-void new_frame(Window& window, orva::ScaleFollower& follower) {
-    // The renderer's objects exist before the first frame (run), so a rebuilt
-    // atlas replaces its texture; the platform backend reads the sizes.
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    follow_scale(window, follower);
-    // Ctrl+Tab would open ImGui's window switcher, an English overlay that a
-    // window with one panel has no use for.
-    ImGuiIO& io = ImGui::GetIO();
-    if (io.KeyCtrl) {
-        io.KeysDown[GLFW_KEY_TAB] = false;
-    }
-    ImGui::NewFrame();
-}
-
-// One frame: laid out and given the input always, rendered into the back
-// buffer only when its picture is not the one on screen. True when rendered:
-// the caller swaps it onto the screen.
-bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app,
-                orva::FramePicture& picture) {
-    new_frame(window, follower);
-    orva::update(app);
-    ImGui::Render();
-    orva::forget_pasted_text();
-    if (g_picture_lost) {
-        g_picture_lost = false;
-        picture.forget();
-    }
-    if (!picture.changed(*ImGui::GetDrawData())) {
-        return false;
-    }
-
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window.handle, &width, &height);
-    glViewport(0, 0, width, height);
-    const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(orva::PANEL_FILL);
-    glClearColor(fill.x, fill.y, fill.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    return true;
-}
-
-void run(Window& window, orva::FontWorker& font_worker) {
-    IMGUI_CHECKVERSION();
-    // The worker is joined before the context exists (see font_worker.hpp);
-    // the atlas outlives the context.
-    const orva::PreparedFonts fonts = font_worker.take();
-    orva::create_imgui_context(fonts.atlas.get());
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    // An idle window is not redrawn, so a blinking caret would stop in either
-    // phase; a steady one is always visible.
-    io.ConfigInputTextCursorBlink = false;
-
-    install_event_counters(window.handle);
-    ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
-    glfwSetKeyCallback(window.handle, on_key);
-    glfwSetCharCallback(window.handle, on_character);
-    install_display_watch(window.handle);
-    orva::read_clipboard_safely(window.handle);
-    ImGui_ImplOpenGL3_Init("#version 150");
-
-    // Fonts and style at the scale the window has now; every frame follows
-    // it from then on (a window moved to another monitor, a framebuffer that
-    // turns denser once the window is shown on a scaled output).
-    orva::ScaleFollower follower;
-    if (fonts.atlas) {
-        follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
-    }
-    follower.follow(scale_at_start(window.handle));
-    orva::SafeApp app = orva::create_app(follower.units_per_point());
-    // The renderer's objects, the fonts' texture among them, now rather than
-    // in the first frame, so the atlas's copies go before any frame.
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    release_uploaded_fonts();
-
-    for (int i = 0; i < orva::LAYOUT_FRAMES; ++i) {
-        new_frame(window, follower);
-        orva::update(app);
-        ImGui::EndFrame();
-    }
-
-    // The window was created hidden: it is shown with its first frame in the
-    // back buffer and that frame is swapped in at once, so the panel follows
-    // the map within one swap. Until then the X server shows the window's
-    // fill, the panel's colour, never an empty black window.
-    orva::FramePacer pacer(orva::refresh_period(refresh_rate_of(window.handle)));
-    orva::FramePicture picture;
-    pacer.drew(glfwGetTime());
-    draw_frame(window, follower, app, picture);
-    glfwShowWindow(window.handle);
-    glfwSwapBuffers(window.handle);
-    if (pass_waiting_keys(window.handle)) {
-        pacer.hurry();
-    }
-
-    while (!glfwWindowShouldClose(window.handle)) {
-        if (g_display_moved) {
-            g_display_moved = false;
-            pacer.set_period(orva::refresh_period(refresh_rate_of(window.handle)));
-        }
-        const orva::FramePacer::Step step = pacer.next(glfwGetTime());
-        const unsigned seen = g_events;
-        if (!step.draw) {
-            glfwWaitEventsTimeout(step.wait);
-            if (g_events != seen) {
-                pacer.saw_event();
-            } else if (step.idle && orva::vault_indicator_outdated(app)) {
-                // Woken by the time-out alone, only the vault indicator can
-                // have changed: an unchanged window is not drawn again.
-                pacer.request_frame();
-            }
-            continue;
-        }
-        // Whatever arrived since the last wait goes into this frame.
-        glfwPollEvents();
-        if (g_events != seen) {
-            pacer.saw_event();
-        }
-        pacer.drew(glfwGetTime());
-        if (draw_frame(window, follower, app, picture)) {
-            glfwSwapBuffers(window.handle);
-        }
-        if (pass_waiting_keys(window.handle)) {
-            pacer.hurry();
-        }
-    }
-
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext();
 }
 
 // The primary monitor's content scale: the pixels per point the first fonts
@@ -374,7 +41,7 @@ float monitor_scale() {
 
 // The window at its size in points, with its OpenGL 3.2 core context current,
 // or nullopt (the reason is in g_glfw_error).
-std::optional<Window> create_window() {
+std::optional<orva::Window> create_window() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -385,7 +52,8 @@ std::optional<Window> create_window() {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     // Shown once its first frame is drawn (run).
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* handle = glfwCreateWindow(WIDTH, HEIGHT, APP_TITLE, nullptr, nullptr);
+    GLFWwindow* handle = glfwCreateWindow(orva::WINDOW_WIDTH, orva::WINDOW_HEIGHT, orva::APP_TITLE,
+                                          nullptr, nullptr);
     if (handle == nullptr) {
         return std::nullopt;
     }
@@ -398,8 +66,8 @@ std::optional<Window> create_window() {
     int width = 0;
     int height = 0;
     glfwGetWindowSize(handle, &width, &height);
-    Window window{handle, width > 0 ? static_cast<float>(width) / WIDTH : 1.0f};
-    limit_size(handle, window.units_per_point);
+    orva::Window window{handle, width > 0 ? static_cast<float>(width) / orva::WINDOW_WIDTH : 1.0f};
+    orva::limit_size(handle, window.units_per_point);
     return window;
 }
 
@@ -419,13 +87,13 @@ int main() {
         return fail();
     }
     font_worker.build_at(monitor_scale());
-    std::optional<Window> window = create_window();
+    std::optional<orva::Window> window = create_window();
     if (!window) {
         const int status = fail();
         glfwTerminate();
         return status;
     }
-    run(*window, font_worker);
+    orva::run_window(*window, font_worker);
     glfwDestroyWindow(window->handle);
     glfwTerminate();
     return 0;

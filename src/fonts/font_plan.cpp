@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "safe/operations.hpp"
 #include "app/texts.hpp"
+#include "safe/operations.hpp"
 #include "toolkit/fonts.hpp"
 
 namespace orva {

@@ -4,8 +4,8 @@
 
 #include <imgui.h>
 
-#include "fonts/font_atlas.hpp"
 #include "app/style.hpp"
+#include "fonts/font_atlas.hpp"
 
 namespace orva {
 namespace {

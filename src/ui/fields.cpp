@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "app/palette.hpp"
+#include "app/probe.hpp"
+#include "app/style.hpp"
 #include "toolkit/edit_copies.hpp"
 #include "toolkit/items.hpp"
-#include "app/probe.hpp"
 #include "toolkit/selection.hpp"
-#include "app/style.hpp"
 #include "toolkit/tab_order.hpp"
 #include "toolkit/typed_characters.hpp"
 
@@ -51,7 +52,7 @@ void code_field(std::string_view probe_name, const char* id, std::string_view hi
         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo |
         ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
     copy_typed_characters();
-    FieldUnderlay underlay;
+    FieldUnderlay underlay(SELECTION);
     ImGui::InputTextWithHint(id, hint_text.c_str(), buffer, static_cast<int>(code.capacity() + 1),
                              flags, on_field_event, &code);
     hold_dropped_characters(last_item_id());

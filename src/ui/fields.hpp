@@ -6,8 +6,8 @@
 
 #include <imgui.h>
 
-#include "app/layout.hpp"
 #include "safe/secret.hpp"
+#include "ui/layout.hpp"
 
 namespace orva {
 

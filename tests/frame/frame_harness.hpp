@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app/app.hpp"
-#include "headless_window.hpp"
 #include "app/probe.hpp"
+#include "frame/frame.hpp"
+#include "headless_window.hpp"
 
 namespace orva::testing {
 
@@ -43,6 +43,10 @@ class FrameTest : public ::testing::Test {
     void ctrl_key(ImGuiKey key) { window_->ctrl_key(key); }
     void shift_key(ImGuiKey key) { window_->shift_key(key); }
     void type(const char* utf8) { window_->type(utf8); }
+    // Key input fed as the window feeds it; frame_then_waiting_keys draws a
+    // frame, then gives what waited for it, true when anything did.
+    KeyFeed& keys() { return window_->keys; }
+    bool frame_then_waiting_keys() { return window_->frame_then_waiting_keys(); }
 
     // The window's scale changes before the next frame.
     void set_display_scale(const DisplayScale& scale) { window_->set_display_scale(scale); }

@@ -12,17 +12,17 @@
 #include <imgui.h>
 #include "toolkit/imgui_internals.hpp"
 
+#include "app/palette.hpp"
+#include "app/texts.hpp"
 #include "files.hpp"
 #include "fonts/font_atlas.hpp"
 #include "frame_harness.hpp"
-#include "toolkit/key_taps.hpp"
 #include "mappings.hpp"
-#include "app/palette.hpp"
 #include "safe/operations.hpp"
 #include "safe/sealing.hpp"
 #include "safe/vault_reader.hpp"
 #include "safe/vault_writer.hpp"
-#include "app/texts.hpp"
+#include "toolkit/key_taps.hpp"
 #include "vaults.hpp"
 
 namespace orva::testing {
@@ -515,18 +515,16 @@ TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
         app().status = Idle{};
         click("code_field");
         type("tap");
-        KeyTaps taps;
         const auto feed = [&](KeyTaps::Action action) {
-            if (!through_key_taps || taps.pass(enter, 0, action, 0)) {
+            if (through_key_taps) {
+                keys().key(enter, 0, action, 0);
+            } else {
                 io.KeysDown[enter] = action != KeyTaps::Action::Release;
             }
         };
         feed(KeyTaps::Action::Press);  // both in one poll
         feed(KeyTaps::Action::Release);
-        frame();
-        for (const KeyTaps::Event& waited : taps.after_frame()) {
-            io.KeysDown[waited.key] = waited.action != KeyTaps::Action::Release;
-        }
+        (void)frame_then_waiting_keys();
         frame();
         EXPECT_EQ(std::holds_alternative<OpenFailed>(app().status), through_key_taps);
         // The held release reached ImGui: the key is up again.

@@ -8,8 +8,8 @@
 #include "toolkit/imgui_internals.hpp"
 
 #include "frame_harness.hpp"
-#include "toolkit/key_taps.hpp"
 #include "safe/open_error.hpp"
+#include "toolkit/key_taps.hpp"
 
 namespace orva::testing {
 namespace {
@@ -133,7 +133,7 @@ TEST_F(TabOrder, ArrowKeysMoveOnFromTheControlTabbedTo) {
 // Tab then a Shift+Tab come back.
 TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
     ImGuiIO& io = ImGui::GetIO();
-    constexpr int SHIFT = 340;  // a key slot outside ImGui's key map, as GLFW's left Shift
+    constexpr int SHIFT = test::IoKeySink::LEFT_SHIFT;
     const int tab_key = io.KeyMap[ImGuiKey_Tab];
     using Action = KeyTaps::Action;
     struct Key {
@@ -159,36 +159,20 @@ TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyTaps taps;
-        const auto set = [&](int key, bool down) {
-            io.KeysDown[key] = down;
-            io.KeyShift = io.KeysDown[SHIFT];
-        };
-        const auto feed = [&](const std::vector<Key>& keys) {
-            for (const Key& k : keys) {
-                if (taps.pass(k.key, 0, k.action, 0)) {
-                    set(k.key, k.action != Action::Release);
-                }
+        const auto feed = [&](const std::vector<Key>& keys_typed) {
+            for (const Key& k : keys_typed) {
+                keys().key(k.key, 0, k.action, 0);
             }
-        };
-        // A frame, then what waited for it; false once nothing did.
-        const auto frame_then_waiting = [&] {
-            frame();
-            const std::vector<KeyTaps::Event> waited = taps.after_frame();
-            for (const KeyTaps::Event& event : waited) {
-                set(event.key, event.action != Action::Release);
-            }
-            return !waited.empty();
         };
         click("code_field");
         tab(1);
         ASSERT_EQ(focused(), "open_button");
 
         feed(c.before);
-        frame_then_waiting();
+        (void)frame_then_waiting_keys();
         feed(c.keys);
         int frames = 0;
-        while (frame_then_waiting()) {
+        while (frame_then_waiting_keys()) {
             ASSERT_LT(++frames, 10) << "key events still wait";
         }
         frame();
@@ -230,7 +214,7 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
     const int backspace = io.KeyMap[ImGuiKey_Backspace];
     const int left = io.KeyMap[ImGuiKey_LeftArrow];
     const int tab_key = io.KeyMap[ImGuiKey_Tab];
-    constexpr int CTRL = 341;  // a key slot outside ImGui's key map, as GLFW's left Ctrl
+    constexpr int CTRL = test::IoKeySink::LEFT_CTRL;
     const struct {
         const char* name;
         bool from_the_toggle;  // else from inside the access-code field
@@ -275,37 +259,43 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
             tab(-1);
             ASSERT_EQ(editing(), "");
         }
-        KeyTaps taps;
-        const auto give = [&](const Input& input, unsigned character) {
-            if (input.action == Action::Character) {
-                io.AddInputCharacter(character);
-            } else {
-                io.KeysDown[input.key] = input.action != Action::Release;
-                io.KeyCtrl = io.KeysDown[CTRL];  // as the GLFW backend derives it
-            }
-        };
         for (const Input& input : c.inputs) {
-            const bool now = input.action == Action::Character
-                                 ? taps.pass_character(input.character)
-                                 : taps.pass(input.key, 0, input.action, 0);
-            if (now) {
-                give(input, input.character);
+            if (input.action == Action::Character) {
+                keys().character(input.character);
+            } else {
+                keys().key(input.key, 0, input.action, 0);
             }
         }
         int frames = 0;
-        for (bool waited = true; waited;) {
+        while (frame_then_waiting_keys()) {
             ASSERT_LT(++frames, 20) << "input still waits";
-            frame();
-            const std::vector<KeyTaps::Event> events = taps.after_frame();
-            for (const KeyTaps::Event& event : events) {
-                const bool character = event.action == Action::Character;
-                give({event.key, event.action, 0}, character ? taps.take_character() : 0);
-            }
-            waited = !events.empty();
         }
         frame();
         EXPECT_EQ(app().code.view(), c.code);
     }
+}
+
+// Ctrl+Tab, with Ctrl held long after it, as a user looking for the next
+// window would: nothing but the panel is drawn (no window switcher over it)
+// and the focus stays where it was.
+TEST_F(TabOrder, CtrlTabDoesNothing) {
+    ImGuiIO& io = ImGui::GetIO();
+    click("code_field");
+    tab(1);
+    ASSERT_EQ(focused(), "open_button");
+    const int lists = ImGui::GetDrawData()->CmdListsCount;
+    keys().key(test::IoKeySink::LEFT_CTRL, 0, KeyTaps::Action::Press, 0);
+    (void)frame_then_waiting_keys();
+    keys().key(io.KeyMap[ImGuiKey_Tab], 0, KeyTaps::Action::Press, 0);
+    keys().key(io.KeyMap[ImGuiKey_Tab], 0, KeyTaps::Action::Release, 0);
+    for (int i = 0; i < 40; ++i) {  // two thirds of a second at 60 frames a second
+        (void)frame_then_waiting_keys();
+        ASSERT_EQ(ImGui::GetDrawData()->CmdListsCount, lists) << "frame " << i;
+    }
+    keys().key(test::IoKeySink::LEFT_CTRL, 0, KeyTaps::Action::Release, 0);
+    (void)frame_then_waiting_keys();
+    frame();
+    EXPECT_EQ(focused(), "open_button");
 }
 
 // Space on a code field's focus frame (the arrows put it there) enters the

@@ -2,17 +2,29 @@
 
 #include <cfloat>
 
-#include "fonts/font_atlas.hpp"
 #include "app/style.hpp"
+#include "fonts/font_atlas.hpp"
+#include "shell/frame_step.hpp"
 #include "toolkit/memory.hpp"
 
 namespace orva::test {
 
-HeadlessWindow::HeadlessWindow() : context_(create_imgui_context()) {
+void IoKeySink::key(int key, int, KeyTaps::Action action, int) {
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    if (action != KeyTaps::Action::Repeat) {
+        io.KeysDown[key] = action == KeyTaps::Action::Press;
+    }
+    io.KeyCtrl = io.KeysDown[LEFT_CTRL];
+    io.KeyShift = io.KeysDown[LEFT_SHIFT];
+}
+
+void IoKeySink::character(unsigned code_point) {
+    ImGui::GetIO().AddInputCharacter(code_point);
+}
+
+HeadlessWindow::HeadlessWindow() : context_(create_imgui_context()) {
+    configure_toolkit();
+    ImGuiIO& io = ImGui::GetIO();
     for (int k = 0; k < ImGuiKey_COUNT; ++k) {
         io.KeyMap[k] = k;  // the key's own number is its slot in KeysDown
     }
@@ -51,9 +63,7 @@ void HeadlessWindow::frame() {
         probe_.items.clear();
         set_item_probe(&probe_);
     }
-    ImGui::NewFrame();
-    update(app);
-    ImGui::Render();
+    step_frame(app);
     set_item_probe(nullptr);
 }
 
@@ -104,6 +114,15 @@ void HeadlessWindow::type(const char* utf8) {
 void HeadlessWindow::park_pointer() {
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     frame();
+}
+
+}  // namespace orva::test
+
+namespace orva::test {
+
+bool HeadlessWindow::frame_then_waiting_keys() {
+    frame();
+    return keys.after_frame();
 }
 
 }  // namespace orva::test

@@ -9,11 +9,23 @@
 
 #include <imgui.h>
 
-#include "app/app.hpp"
-#include "shell/display_scale.hpp"
 #include "app/probe.hpp"
+#include "frame/frame.hpp"
+#include "shell/display_scale.hpp"
+#include "shell/key_feed.hpp"
 
 namespace orva::test {
+
+// Sets ImGuiIO as ImGui's GLFW backend does for the key feed: the key's state
+// in KeysDown, Ctrl and Shift from their left keys' states. Key numbers are
+// slots of KeysDown; the headless window maps each ImGuiKey to its own slot.
+class IoKeySink final : public KeySink {
+  public:
+    static constexpr int LEFT_SHIFT = 340;  // GLFW's numbers, outside ImGui's key map
+    static constexpr int LEFT_CTRL = 341;
+    void key(int key, int scancode, KeyTaps::Action action, int mods) override;
+    void character(unsigned code_point) override;
+};
 
 class HeadlessWindow {
   public:
@@ -52,7 +64,15 @@ class HeadlessWindow {
     // Moves the pointer away, so nothing shows as hovered.
     void park_pointer();
 
+    // One frame, then the key events that waited for it go in, as the window
+    // runs them: true when any did, and another frame is due at once.
+    bool frame_then_waiting_keys();
+
     SafeApp app;
+    // Key input fed as the window feeds it (through KeyTaps); what waits is
+    // given after frame_then_waiting_keys's frame.
+    IoKeySink key_sink;
+    KeyFeed keys{key_sink};
 
   private:
     // `key` pressed with `modifier` held, both released in the next frame.

@@ -14,11 +14,11 @@
 //     the missing-Cyrillic line was printed (font_plan.cpp);
 //   - the last pasted text (clipboard.cpp), wiped by the shell after every frame;
 //   - the paste helper's path, read once from /proc/self/exe (clipboard.cpp);
-//   - in the shell (main.cpp): the scale last followed (its ScaleFollower), the
-//     key events and characters that wait for the next frames (key_taps), the frame pacer,
+//   - in the shell (shell/window_loop.cpp): the scale last followed (its ScaleFollower), the
+//     key events and characters that wait for the next frames (its KeyFeed), the frame pacer,
 //     the digest of the picture on screen (FramePicture), the count of window
 //     events, whether the display moved or the picture was lost since the
-//     last frame drawn, and GLFW's last error;
+//     last frame drawn; GLFW's last error (main.cpp);
 //   - the controls of the last frame, where Tab moves the focus (tab_order);
 //   - the characters typed in the frame in which a code field took the caret,
 //     held for it until the next frame (typed_characters.cpp);

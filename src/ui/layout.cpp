@@ -1,4 +1,4 @@
-#include "app/layout.hpp"
+#include "ui/layout.hpp"
 
 #include "app/palette.hpp"
 #include "app/probe.hpp"

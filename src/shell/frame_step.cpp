@@ -1,0 +1,32 @@
+#include "shell/frame_step.hpp"
+
+#include <imgui.h>
+
+#include "paste/clipboard.hpp"
+
+namespace orva {
+
+void configure_toolkit() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    // An idle window is not redrawn, so a blinking caret would stop in either
+    // phase; a steady one is always visible.
+    io.ConfigInputTextCursorBlink = false;
+}
+
+void step_frame(SafeApp& app) {
+    // Ctrl+Tab would open ImGui's window switcher, an English overlay that a
+    // window with one panel has no use for.
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.KeyCtrl) {
+        io.KeysDown[io.KeyMap[ImGuiKey_Tab]] = false;
+    }
+    ImGui::NewFrame();
+    update(app);
+    ImGui::Render();
+    forget_pasted_text();
+}
+
+}  // namespace orva

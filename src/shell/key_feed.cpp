@@ -1,0 +1,31 @@
+#include "shell/key_feed.hpp"
+
+#include <vector>
+
+namespace orva {
+
+void KeyFeed::key(int key, int scancode, KeyTaps::Action action, int mods) {
+    if (taps_.pass(key, scancode, action, mods)) {
+        sink_.key(key, scancode, action, mods);
+    }
+}
+
+void KeyFeed::character(unsigned code_point) {
+    if (taps_.pass_character(code_point)) {
+        sink_.character(code_point);
+    }
+}
+
+bool KeyFeed::after_frame() {
+    const std::vector<KeyTaps::Event> events = taps_.after_frame();
+    for (const KeyTaps::Event& event : events) {
+        if (event.action == KeyTaps::Action::Character) {
+            sink_.character(taps_.take_character());
+        } else {
+            sink_.key(event.key, event.scancode, event.action, event.mods);
+        }
+    }
+    return !events.empty();
+}
+
+}  // namespace orva

@@ -1,0 +1,337 @@
+#include "shell/window_loop.hpp"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "app/palette.hpp"
+#include "fonts/font_atlas.hpp"
+#include "fonts/font_worker.hpp"
+#include "frame/frame.hpp"
+#include "paste/clipboard.hpp"
+#include "shell/display_scale.hpp"
+#include "shell/frame_pacer.hpp"
+#include "shell/frame_picture.hpp"
+#include "shell/frame_step.hpp"
+#include "shell/key_feed.hpp"
+#include "shell/window_options.hpp"
+#include "toolkit/memory.hpp"
+
+namespace {
+
+using orva::limit_size;
+using orva::Window;
+
+unsigned g_events = 0;
+// The window moved or a monitor came or went: the refresh rate to pace the
+// frames by may have changed.
+bool g_display_moved = false;
+// The screen no longer shows the last frame drawn (the window was exposed or
+// resized, or the fonts were rebuilt): the next one is drawn whatever it holds.
+bool g_picture_lost = false;
+
+// Every input and window event only counts: the frame loop draws a few paced
+// frames after it. ImGui's backend chains the input callbacks installed
+// before it; the key and character callbacks are installed after it, since
+// they decide what ImGui sees.
+void count_event() {
+    ++g_events;
+}
+
+// ImGui's GLFW backend, where the key feed hands what it lets through.
+class GlfwKeySink final : public orva::KeySink {
+  public:
+    explicit GlfwKeySink(GLFWwindow* window) : window_(window) {}
+    void key(int key, int scancode, orva::KeyTaps::Action action, int mods) override {
+        const int glfw_action = action == orva::KeyTaps::Action::Press     ? GLFW_PRESS
+                                : action == orva::KeyTaps::Action::Release ? GLFW_RELEASE
+                                                                           : GLFW_REPEAT;
+        ImGui_ImplGlfw_KeyCallback(window_, key, scancode, glfw_action, mods);
+    }
+    void character(unsigned code_point) override {
+        ImGui_ImplGlfw_CharCallback(window_, code_point);
+    }
+
+  private:
+    GLFWwindow* window_;
+};
+
+// The one window's key feed, reached from GLFW's callbacks.
+orva::KeyFeed* g_key_feed = nullptr;
+
+void on_key(GLFWwindow*, int key, int scancode, int action, int mods) {
+    count_event();
+    g_key_feed->key(key, scancode,
+                    action == GLFW_PRESS     ? orva::KeyTaps::Action::Press
+                    : action == GLFW_RELEASE ? orva::KeyTaps::Action::Release
+                                             : orva::KeyTaps::Action::Repeat,
+                    mods);
+}
+
+void on_character(GLFWwindow*, unsigned code_point) {
+    count_event();
+    g_key_feed->character(code_point);
+}
+
+void install_event_counters(GLFWwindow* window) {
+    glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { count_event(); });
+    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { count_event(); });
+    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_event(); });
+    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_event(); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_event(); });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) {
+        g_picture_lost = true;
+        count_event();
+    });
+    glfwSetWindowContentScaleCallback(window, [](GLFWwindow*, float, float) { count_event(); });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) {
+        g_picture_lost = true;
+        count_event();
+    });
+}
+
+// Installed after ImGui's backend, whose monitor callback does nothing and
+// would take the place of this one.
+void install_display_watch(GLFWwindow* window) {
+    glfwSetWindowPosCallback(window, [](GLFWwindow*, int, int) { g_display_moved = true; });
+    glfwSetMonitorCallback([](GLFWmonitor*, int) { g_display_moved = true; });
+}
+
+// The refresh rate of the monitor under the window's centre, else of the
+// primary monitor; 0 when neither is known. (GLFW names a monitor only for
+// full-screen windows, so the window's place decides.)
+int refresh_rate_of(GLFWwindow* window) {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    glfwGetWindowPos(window, &x, &y);
+    glfwGetWindowSize(window, &width, &height);
+    const int centre_x = x + width / 2;
+    const int centre_y = y + height / 2;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+        int left = 0;
+        int top = 0;
+        glfwGetMonitorPos(monitors[i], &left, &top);
+        if (mode != nullptr && centre_x >= left && centre_x < left + mode->width &&
+            centre_y >= top && centre_y < top + mode->height) {
+            return mode->refreshRate;
+        }
+    }
+    GLFWmonitor* primary = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = primary != nullptr ? glfwGetVideoMode(primary) : nullptr;
+    return mode != nullptr ? mode->refreshRate : 0;
+}
+
+// The window's scale as the platform reports it now: its content scale and,
+// from the sizes ImGui's backend has just read, its framebuffer ratio. Nullopt
+// while the window has no size (minimised): nothing can be derived then.
+std::optional<orva::DisplayScale> scale_of(GLFWwindow* window) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!(io.DisplaySize.x > 0.0f) || !(io.DisplayFramebufferScale.x > 0.0f)) {
+        return std::nullopt;
+    }
+    orva::DisplayScale scale;
+    float ignored = 1.0f;
+    glfwGetWindowContentScale(window, &scale.content_scale, &ignored);
+    scale.framebuffer_ratio = io.DisplayFramebufferScale.x;
+    return scale;
+}
+
+// The same before the first frame, when ImGui has read no sizes yet.
+orva::DisplayScale scale_at_start(GLFWwindow* window) {
+    int width = 0;
+    int height = 0;
+    int framebuffer_width = 0;
+    int framebuffer_height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
+    orva::DisplayScale scale;
+    float ignored = 1.0f;
+    glfwGetWindowContentScale(window, &scale.content_scale, &ignored);
+    if (width > 0 && framebuffer_width > 0) {
+        scale.framebuffer_ratio = static_cast<float>(framebuffer_width) / static_cast<float>(width);
+    }
+    return scale;
+}
+
+// Once the atlas is in its texture, its pixels and the font files are not
+// needed until a rebuild at another scale.
+void release_uploaded_fonts() {
+    orva::release_built_copies(*ImGui::GetIO().Fonts);
+}
+
+// Before a frame: fonts and style follow the window's scale as it is now, and
+// a window whose units per point changed keeps its size in points.
+void follow_scale(Window& window, orva::ScaleFollower& follower) {
+    const std::optional<orva::DisplayScale> scale = scale_of(window.handle);
+    if (!scale) {
+        return;
+    }
+    if (follower.follow(*scale)) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        release_uploaded_fonts();
+        g_picture_lost = true;  // GL may give the new texture the old name
+    }
+    const float units = scale->units_per_point();
+    if (std::fabs(units - window.units_per_point) > 0.001f) {
+        int width = 0;
+        int height = 0;
+        glfwGetWindowSize(window.handle, &width, &height);
+        const float factor = units / window.units_per_point;
+        limit_size(window.handle, units);
+        glfwSetWindowSize(window.handle, static_cast<int>(width * factor + 0.5f),
+                          static_cast<int>(height * factor + 0.5f));
+        window.units_per_point = units;
+    }
+}
+
+void new_frame(Window& window, orva::ScaleFollower& follower) {
+    // The renderer's objects exist before the first frame (run), so a rebuilt
+    // atlas replaces its texture; the platform backend reads the sizes.
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    follow_scale(window, follower);
+}
+
+// One frame: laid out and given the input always, rendered into the back
+// buffer only when its picture is not the one on screen. True when rendered:
+// the caller swaps it onto the screen.
+bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app,
+                orva::FramePicture& picture) {
+    new_frame(window, follower);
+    orva::step_frame(app);
+    if (g_picture_lost) {
+        g_picture_lost = false;
+        picture.forget();
+    }
+    if (!picture.changed(*ImGui::GetDrawData())) {
+        return false;
+    }
+
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window.handle, &width, &height);
+    glViewport(0, 0, width, height);
+    const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(orva::PANEL_FILL);
+    glClearColor(fill.x, fill.y, fill.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    return true;
+}
+
+}  // namespace
+
+namespace orva {
+
+// The size limits of a window of `units_per_point` window units per point.
+void limit_size(GLFWwindow* window, float units_per_point) {
+    glfwSetWindowSizeLimits(window, static_cast<int>(WINDOW_MIN_WIDTH * units_per_point + 0.5f),
+                            static_cast<int>(WINDOW_MIN_HEIGHT * units_per_point + 0.5f),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
+
+void run_window(Window& window, FontWorker& font_worker) {
+    IMGUI_CHECKVERSION();
+    // The worker is joined before the context exists (see font_worker.hpp);
+    // the atlas outlives the context.
+    const orva::PreparedFonts fonts = font_worker.take();
+    orva::create_imgui_context(fonts.atlas.get());
+    configure_toolkit();
+
+    install_event_counters(window.handle);
+    ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
+    GlfwKeySink key_sink(window.handle);
+    KeyFeed key_feed(key_sink);
+    g_key_feed = &key_feed;
+    glfwSetKeyCallback(window.handle, on_key);
+    glfwSetCharCallback(window.handle, on_character);
+    install_display_watch(window.handle);
+    orva::read_clipboard_safely(window.handle);
+    ImGui_ImplOpenGL3_Init("#version 150");
+
+    // Fonts and style at the scale the window has now; every frame follows
+    // it from then on (a window moved to another monitor, a framebuffer that
+    // turns denser once the window is shown on a scaled output).
+    orva::ScaleFollower follower;
+    if (fonts.atlas) {
+        follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
+    }
+    follower.follow(scale_at_start(window.handle));
+    orva::SafeApp app = orva::create_app(follower.units_per_point());
+    // The renderer's objects, the fonts' texture among them, now rather than
+    // in the first frame, so the atlas's copies go before any frame.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    release_uploaded_fonts();
+
+    for (int i = 0; i < LAYOUT_FRAMES; ++i) {
+        new_frame(window, follower);
+        ImGui::NewFrame();
+        update(app);
+        ImGui::EndFrame();
+    }
+
+    // The window was created hidden: it is shown with its first frame in the
+    // back buffer and that frame is swapped in at once, so the panel follows
+    // the map within one swap. Until then the X server shows the window's
+    // fill, the panel's colour, never an empty black window.
+    orva::FramePacer pacer(orva::refresh_period(refresh_rate_of(window.handle)));
+    orva::FramePicture picture;
+    pacer.drew(glfwGetTime());
+    draw_frame(window, follower, app, picture);
+    glfwShowWindow(window.handle);
+    glfwSwapBuffers(window.handle);
+    if (key_feed.after_frame()) {
+        pacer.hurry();
+    }
+
+    while (!glfwWindowShouldClose(window.handle)) {
+        if (g_display_moved) {
+            g_display_moved = false;
+            pacer.set_period(orva::refresh_period(refresh_rate_of(window.handle)));
+        }
+        const orva::FramePacer::Step step = pacer.next(glfwGetTime());
+        const unsigned seen = g_events;
+        if (!step.draw) {
+            glfwWaitEventsTimeout(step.wait);
+            if (g_events != seen) {
+                pacer.saw_event();
+            } else if (step.idle && orva::vault_indicator_outdated(app)) {
+                // Woken by the time-out alone, only the vault indicator can
+                // have changed: an unchanged window is not drawn again.
+                pacer.request_frame();
+            }
+            continue;
+        }
+        // Whatever arrived since the last wait goes into this frame.
+        glfwPollEvents();
+        if (g_events != seen) {
+            pacer.saw_event();
+        }
+        pacer.drew(glfwGetTime());
+        if (draw_frame(window, follower, app, picture)) {
+            glfwSwapBuffers(window.handle);
+        }
+        if (key_feed.after_frame()) {
+            pacer.hurry();
+        }
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    g_key_feed = nullptr;
+}
+
+}  // namespace orva
