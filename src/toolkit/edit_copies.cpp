@@ -1,9 +1,9 @@
 #include "toolkit/edit_copies.hpp"
 
-#include "toolkit/imgui_internals.hpp"
 #include <sodium.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include "toolkit/imgui_internals.hpp"
 
 #include <algorithm>
 #include <cstdint>

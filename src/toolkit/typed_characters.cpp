@@ -1,7 +1,7 @@
 #include "toolkit/typed_characters.hpp"
 
-#include "toolkit/imgui_internals.hpp"
 #include <sodium.h>
+#include "toolkit/imgui_internals.hpp"
 
 #include <vector>
 

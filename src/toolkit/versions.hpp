@@ -15,7 +15,8 @@
 #if defined(GLFW_VERSION_MAJOR) && !defined(ORVA_ANY_TOOLKIT)
 #if !((GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR == 3 && GLFW_VERSION_REVISION == 8) || \
       (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR == 4))
-#error "this GLFW is not a checked version (3.3.8, 3.4): configure with -DORVA_ANY_TOOLKIT=ON to build anyway"
+#error \
+    "this GLFW is not a checked version (3.3.8, 3.4): configure with -DORVA_ANY_TOOLKIT=ON to build anyway"
 #endif
 #endif
 

@@ -15,6 +15,10 @@ void set_right_edges(const RightEdges& edges) {
     window->ContentRegionRect.Max.x = edges.content;
 }
 
+void keep_next_window_unscrolled() {
+    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
+}
+
 float window_padding_x() {
     return ImGui::GetCurrentWindow()->WindowPadding.x;
 }

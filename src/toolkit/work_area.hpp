@@ -16,6 +16,9 @@ struct RightEdges {
 RightEdges right_edges();
 void set_right_edges(const RightEdges& edges);
 
+// The next window begun keeps its scroll at the top left (internal in 1.86).
+void keep_next_window_unscrolled();
+
 // The horizontal padding the current window was begun with.
 float window_padding_x();
 
