@@ -12,4 +12,12 @@ void use_stb_truetype(ImFontAtlas& atlas) {
     atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
 }
 
+float built_font_pixels(float pixels) {
+#if IMGUI_VERSION_NUM >= 19000
+    return static_cast<float>(static_cast<int>(pixels));
+#else
+    return pixels;
+#endif
+}
+
 }  // namespace orva

@@ -15,4 +15,8 @@ int decode_utf8_char(unsigned int& c, const char* at, const char* end);
 // as 15.5 exactly.
 void use_stb_truetype(ImFontAtlas& atlas);
 
+// The pixel size a font added at `pixels` is built at: ImGui 1.90 truncates
+// each font's size to whole pixels as it builds the atlas (15.5 becomes 15).
+float built_font_pixels(float pixels);
+
 }  // namespace orva

@@ -1,5 +1,7 @@
 #include "toolkit/io_input.hpp"
 
+#include "toolkit/imgui_internals.hpp"
+
 namespace orva::toolkit {
 
 #if IMGUI_VERSION_NUM >= 18700
@@ -84,6 +86,14 @@ bool key_is_down(int key) {
 }
 
 #endif
+
+bool input_waits() {
+#if IMGUI_VERSION_NUM >= 18700
+    return GImGui->InputEventsQueue.Size > 0;
+#else
+    return false;
+#endif
+}
 
 void give_character(unsigned code_point) {
     ImGui::GetIO().AddInputCharacter(code_point);

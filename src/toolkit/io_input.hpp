@@ -36,6 +36,10 @@ void give_character(unsigned code_point);
 void give_mouse_pos(ImVec2 pos);
 void give_mouse_button(int button, bool down);
 
+// Whether input given to ImGui waits in its queue for a later frame (1.87
+// and later trickle a frame's events over several frames); never on 1.86.
+bool input_waits();
+
 // Whether ImGui has the key down, as of the last frame.
 bool key_is_down(int key);
 

@@ -83,6 +83,7 @@ void begin_tab_order() {
         g_order.target = neighbour(g_order.last, g.NavId, io.KeyShift ? -1 : 1);
         return;
     }
+#if IMGUI_VERSION_NUM < 19000
     // Enter does what Space does to the focused control, and like Space only
     // while its focus frame shows: a control merely clicked does not take it.
     // (Enter in a field is the field's own; on a field with the focus frame,
@@ -94,6 +95,7 @@ void begin_tab_order() {
             toolkit::activate_item(focused->id);  // pressed in the next frame, as by Space
         }
     }
+#endif
 }
 
 void tab_stop(TabStop kind) {

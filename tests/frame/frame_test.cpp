@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include "toolkit/fonts.hpp"
 #include "toolkit/imgui_internals.hpp"
 #include "toolkit/io_input.hpp"
 #include "toolkit/keys.hpp"
@@ -156,8 +157,8 @@ TEST_F(FrameTest, SizesAndGlyphsFollowAChangeOfScale) {
         EXPECT_NEAR(item("card_open").max.x, (640 - 18) * u, 0.5f);
         // Rasterised at its pixel size, drawn at its size in units.
         const ImFont* body = font_for(TextStyle::Body);
-        EXPECT_FLOAT_EQ(body->FontSize, 15.5f * c.pixels);
-        EXPECT_FLOAT_EQ(body->FontSize * ImGui::GetIO().FontGlobalScale, 15.5f * u);
+        EXPECT_FLOAT_EQ(body->FontSize, built_font_pixels(15.5f * c.pixels));
+        EXPECT_NEAR(body->FontSize * ImGui::GetIO().FontGlobalScale, 15.5f * u, 1.0f * u);
         EXPECT_NEAR(glyph_height(), base_glyph * c.pixels, 1.0f);
         EXPECT_FLOAT_EQ(ImGui::GetStyle().ItemSpacing.y, 8 * u);
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include "toolkit/fonts.hpp"
 #include "toolkit/imgui_internals.hpp"
 
 #include <fontconfig/fontconfig.h>
@@ -130,7 +131,8 @@ TEST_P(Fonts, EveryTextStyleIsLoadedAtItsSizeAndScale) {
     for (const TextStyleSpec& spec : TEXT_STYLES) {
         SCOPED_TRACE(static_cast<int>(spec.style));
         const ImFont* font = font_for(spec.style);
-        EXPECT_FLOAT_EQ(font->FontSize, spec.points * scale) << font->GetDebugName();
+        EXPECT_FLOAT_EQ(font->FontSize, built_font_pixels(spec.points * scale))
+            << font->GetDebugName();
         const auto [entry, inserted] = by_face_and_size.try_emplace({spec.face, spec.points}, font);
         EXPECT_EQ(entry->second, font) << "one font for one face and size";
     }
@@ -178,7 +180,7 @@ TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsKeptAtItsScaleAndRebuiltAtAnother)
         fonts.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
         EXPECT_NE(pixels, nullptr);
         for (const TextStyleSpec& spec : TEXT_STYLES) {
-            EXPECT_FLOAT_EQ(font_for(spec.style)->FontSize, spec.points * scale);
+            EXPECT_FLOAT_EQ(font_for(spec.style)->FontSize, built_font_pixels(spec.points * scale));
             expect_glyphs(font_for(spec.style), drawn_code_points());
         }
     }
@@ -196,7 +198,7 @@ TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsAtOneForAScaleThatIsNoPositiveNumb
         ASSERT_NE(fonts.atlas, nullptr);
         EXPECT_TRUE(fonts.atlas->IsBuilt());
         EXPECT_FLOAT_EQ(fonts.pixels_per_point, 1.0f);
-        EXPECT_FLOAT_EQ(font_for(TextStyle::Body)->FontSize, 15.5f);
+        EXPECT_FLOAT_EQ(font_for(TextStyle::Body)->FontSize, built_font_pixels(15.5f));
     }
 }
 
