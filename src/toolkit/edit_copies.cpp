@@ -163,6 +163,20 @@ void forget_edit_copies() {
         state.TextAIsValid = false;
         state.ID = 0;  // nothing of it is recycled when a field is entered again
     }
+#if IMGUI_VERSION_NUM >= 18900
+    // The text of the field last left, kept for IsItemDeactivatedAfterEdit:
+    // asked for by nothing here, wiped once that frame is over.
+    ImGuiInputTextDeactivatedState& left = g.InputTextDeactivatedState;
+    if (left.ID != 0 && left.ID != g.ActiveId) {
+        zero_from(left.TextA, 0);
+        left.ClearFreeMemory();
+    }
+#endif
+#if IMGUI_VERSION_NUM >= 18700
+    // Typed characters wait in ImGui's event queue too, whose storage keeps
+    // those already taken behind its size.
+    zero_from(g.InputEventsQueue, g.InputEventsQueue.Size);
+#endif
     // Typed characters wait here until a field takes them; the queue is
     // emptied at the end of the frame, but its storage keeps them.
     zero_from(g.IO.InputQueueCharacters, 0);
