@@ -15,6 +15,8 @@ class KeySink {
     virtual ~KeySink() = default;
     virtual void key(int key, int scancode, KeyTaps::Action action, int mods) = 0;
     virtual void character(unsigned code_point) = 0;
+    // `action` is MousePress or MouseRelease.
+    virtual void mouse_button(int button, KeyTaps::Action action, int mods) = 0;
 };
 
 class KeyFeed {
@@ -24,6 +26,7 @@ class KeyFeed {
     // From the platform, as it arrives.
     void key(int key, int scancode, KeyTaps::Action action, int mods);
     void character(unsigned code_point);
+    void mouse_button(int button, KeyTaps::Action action, int mods);
     // After a frame: gives the sink the events that waited for it. True when
     // there were any, or ImGui's own queue still holds some, so that another
     // frame shows them at once.

@@ -11,6 +11,9 @@
 
 #include "frame_harness.hpp"
 #include "safe/open_error.hpp"
+#include "safe/operations.hpp"
+#include "safe/sealing.hpp"
+#include "safe/vault_reader.hpp"
 #include "toolkit/key_taps.hpp"
 
 namespace orva::testing {
@@ -274,6 +277,40 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
         frame();
         EXPECT_EQ(app().code.view(), c.code);
     }
+}
+
+// 200 letters typed into the new-code field faster than a frame (each its key
+// down, its character, its key up), then at once a click on Create safe, all
+// fed as the window feeds ImGui, then frames until nothing waits: the click
+// comes after every letter, and the safe is sealed under all 200.
+TEST_F(TabOrder, AClickRightAfterFastTypingComesAfterEveryLetter) {
+    using Action = KeyTaps::Action;
+    set_create_open(true);
+    click("new_code_field");
+    ASSERT_EQ(editing(), "new_code_field");
+    const ProbedItem button = item("create_button");
+    toolkit::give_mouse_pos(
+        ImVec2((button.min.x + button.max.x) * 0.5f, (button.min.y + button.max.y) * 0.5f));
+    std::string typed;
+    for (int i = 0; i < 200; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        typed += c;
+        keys().key(toolkit::letter_key(c), 0, Action::Press, 0);
+        keys().character(static_cast<unsigned>(c));
+        keys().key(toolkit::letter_key(c), 0, Action::Release, 0);
+    }
+    keys().mouse_button(0, Action::MousePress, 0);
+    keys().mouse_button(0, Action::MouseRelease, 0);
+    int frames = 0;
+    while (frame_then_waiting_keys()) {
+        ASSERT_LT(++frames, 1000) << "input still waits";
+    }
+    frame();
+    ASSERT_TRUE(std::holds_alternative<Created>(app().status));
+    EXPECT_EQ(app().new_code.view(), typed);
+    Key key{};
+    const OpenResult opened = open_safe_at(vault_path(), typed, key);
+    EXPECT_TRUE(std::holds_alternative<SecretText>(opened)) << "sealed under another code";
 }
 
 // Ctrl+Tab, with Ctrl held long after it, as a user looking for the next

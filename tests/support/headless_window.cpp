@@ -16,6 +16,10 @@ void IoKeySink::key(int key, int, KeyTaps::Action action, int) {
     }
 }
 
+void IoKeySink::mouse_button(int button, KeyTaps::Action action, int) {
+    toolkit::give_mouse_button(button, action == KeyTaps::Action::MousePress);
+}
+
 void IoKeySink::character(unsigned code_point) {
     toolkit::give_character(code_point);
 }

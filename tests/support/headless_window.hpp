@@ -26,6 +26,7 @@ class IoKeySink final : public KeySink {
     static constexpr int LEFT_CTRL = toolkit::LEFT_CTRL;
     void key(int key, int scancode, KeyTaps::Action action, int mods) override;
     void character(unsigned code_point) override;
+    void mouse_button(int button, KeyTaps::Action action, int mods) override;
 };
 
 class HeadlessWindow {
