@@ -112,7 +112,7 @@ bool opens_in_window(Session& s, const std::string& code) {
 }
 
 // The archive holds one folder without a version, with the program, the GLFW
-// it carries, a notice beside each library, the user's README and the desktop
+// 3.4 it carries, a notice beside each library, the user's README and the desktop
 // entry; and the program runs from there where the system's GLFW, libsodium
 // and stb cannot be loaded, and creates and opens its safe in that folder.
 TEST(Bundle, RunsWithoutTheSystemsGlfwSodiumAndStbAndKeepsItsSafeInItsFolder) {
@@ -139,7 +139,6 @@ TEST(Bundle, RunsWithoutTheSystemsGlfwSodiumAndStbAndKeepsItsSafeInItsFolder) {
                                            "orva/install-desktop-entry",
                                            "orva/lib/LICENSE-glfw.txt",
                                            "orva/lib/libglfw.so.3",
-                                           "orva/lib/libglfw.so.3.3",
                                            "orva/orva",
                                            "orva/orva-paste",
                                            "orva/orva.desktop",
@@ -148,6 +147,12 @@ TEST(Bundle, RunsWithoutTheSystemsGlfwSodiumAndStbAndKeepsItsSafeInItsFolder) {
     EXPECT_NE(test::read_text(folder / "LICENSE-libsodium.txt").find("Frank Denis"),
               std::string::npos);
     EXPECT_NE(test::read_text(folder / "lib/LICENSE-glfw.txt").find("Camilla"), std::string::npos);
+    // The GLFW carried is 3.4 (Debian 13's), which has Wayland: it has 3.4's calls.
+    EXPECT_EQ(run_tool({"sh", "-c", "objdump -T \"$0\" | grep -qw glfwGetPlatform",
+                        (folder / "lib/libglfw.so.3").string()},
+                       tool_environment()),
+              0)
+        << "the bundle carries a GLFW older than 3.4";
 
     Session s({.app_folder = folder, .command = with_hidden(hidden, folder / "orva")});
     const std::string code = "from the bundle";

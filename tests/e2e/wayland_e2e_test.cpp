@@ -4,6 +4,7 @@
 // GLFW 3.3.8 has no Wayland: there the tests are skipped.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -75,7 +76,10 @@ Image crop(const Image& img, int x, int y, int width, int height) {
 class WaylandSession {
   public:
     // `extra`: more of the program's environment (a DISPLAY beside it).
-    explicit WaylandSession(int scale, std::map<std::string, std::string> extra = {})
+    // `bundle`: run the program of this unpacked bundle folder instead of a
+    // copy of the build's.
+    explicit WaylandSession(int scale, std::map<std::string, std::string> extra = {},
+                            fs::path bundle = {})
         : extra_(std::move(extra)) {
         fs::create_directories(runtime_dir());
         fs::permissions(runtime_dir(), fs::perms::owner_all);
@@ -90,7 +94,18 @@ class WaylandSession {
         env["WLR_BACKENDS"] = "headless";
         env["WLR_RENDERER"] = "pixman";
         env["WLR_LIBINPUT_NO_DEVICES"] = "1";
-        sway_.emplace(Child::Spec{.argv = {"sway", "-c", config.string()},
+        std::vector<std::string> argv = {"sway", "-c", config.string()};
+        if (::geteuid() == 0) {
+            // sway 1.7 (Debian 12) refuses to run as root: it runs as nobody,
+            // in a runtime folder of its own, which root's clients still reach.
+            argv.insert(argv.begin(),
+                        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+            fs::permissions(root_.path(), fs::perms::others_exec, fs::perm_options::add);
+            if (::chown(runtime_dir().c_str(), 65534, 65534) != 0) {
+                throw std::runtime_error("cannot give the runtime folder to nobody");
+            }
+        }
+        sway_.emplace(Child::Spec{.argv = argv,
                                   .env = env,
                                   .cwd = root_.path(),
                                   .stderr_file = root_.path() / "sway.stderr",
@@ -99,8 +114,12 @@ class WaylandSession {
             throw std::runtime_error("sway did not start: " +
                                      test::read_text(root_.path() / "sway.stderr"));
         }
-        for (const char* file : {"orva", "orva-paste"}) {
-            fs::copy_file(built_program().parent_path() / file, app_dir() / file);
+        if (!bundle.empty()) {
+            app_dir_ = bundle;
+        } else {
+            for (const char* file : {"orva", "orva-paste"}) {
+                fs::copy_file(built_program().parent_path() / file, app_dir() / file);
+            }
         }
         app_.emplace(Child::Spec{.argv = {(app_dir() / "orva").string()},
                                  .env = client_environment(),
@@ -108,7 +127,8 @@ class WaylandSession {
                                  .stderr_file = root_.path() / "orva.stderr"});
     }
 
-    // The window once sway shows it, or nullopt after 15 s.
+    // The window once sway shows it with the keyboard focus (keys typed
+    // before it has the focus go elsewhere), or nullopt after 15 s.
     std::optional<Toplevel> toplevel() {
         std::optional<Toplevel> found;
         wait_until(
@@ -155,7 +175,7 @@ class WaylandSession {
 
   private:
     fs::path runtime_dir() const { return root_.path() / "xdg"; }
-    fs::path app_dir() const { return root_.path() / "app"; }
+    fs::path app_dir() const { return app_dir_.empty() ? root_.path() / "app" : app_dir_; }
 
     std::map<std::string, std::string> base_environment() const {
         return {{"PATH", "/usr/bin:/bin"},
@@ -182,7 +202,7 @@ class WaylandSession {
             "    for c in n.get('nodes', []) + n.get('floating_nodes', []):\n"
             "        yield from walk(c)\n"
             "for n in walk(json.load(sys.stdin)):\n"
-            "    if n.get('name') == sys.argv[1] and 'shell' in n:\n"
+            "    if n.get('name') == sys.argv[1] and 'shell' in n and n.get('focused'):\n"
             "        r, w = n['rect'], n['window_rect']\n"
             "        print(n['shell'], r['x'] + w['x'], r['y'] + w['y'], w['width'], "
             "w['height'])\n";
@@ -202,6 +222,7 @@ class WaylandSession {
     }
 
     std::map<std::string, std::string> extra_;
+    fs::path app_dir_;
     test::TempDir root_;
     std::optional<Child> sway_;
     std::optional<Child> app_;
@@ -221,8 +242,7 @@ class Wayland : public ::testing::Test {
 // the whole panel, and a code typed only through the Wayland keyboard (Tab,
 // Tab, Space: the Create section; Tab: its field; the code; Tab, Space: Create
 // safe) seals a safe that an independent Argon2id + ChaCha20-Poly1305 opens.
-TEST_F(Wayland, ANativeWindowTakesACodeTypedThroughTheWaylandKeyboard) {
-    WaylandSession session(1);
+void expect_native_window_takes_a_code(WaylandSession& session) {
     const std::optional<Toplevel> window = session.toplevel();
     ASSERT_TRUE(window.has_value()) << "no window titled as the program; " << session.app_stderr();
     EXPECT_EQ(window->shell, "xdg_shell") << "not a Wayland client";
@@ -260,31 +280,26 @@ TEST_F(Wayland, ANativeWindowTakesACodeTypedThroughTheWaylandKeyboard) {
     EXPECT_EQ(session.app_stderr(), "");
 }
 
-// At output scale 2 the compositor asks for twice the pixels: the window keeps
-// 640 x 620 points and draws its panel at twice the pixels, not a picture at
-// one scaled up (which would be blocks of 2 x 2 equal pixels).
-TEST_F(Wayland, AtScaleTwoTheWindowKeepsItsSizeAndDrawsAtTwiceThePixels) {
-    WaylandSession session(2);
-    const std::optional<Toplevel> window = session.toplevel();
-    ASSERT_TRUE(window.has_value()) << "no window titled as the program; " << session.app_stderr();
-    EXPECT_EQ(window->width, 640);
-    EXPECT_EQ(window->height, 620);
-    Image panel;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            const Image screen = session.screenshot();
-            if (screen.width() < 2 * (window->x + window->width) ||
-                screen.height() < 2 * (window->y + window->height)) {
-                return false;
-            }
-            panel =
-                crop(screen, 2 * window->x, 2 * window->y, 2 * window->width, 2 * window->height);
-            return read_view(panel, 2.0).complete();
-        },
-        10s, 200ms))
-        << "the panel is not drawn at scale 2";
-    // The heading's text: how many 2 x 2 blocks are not of one colour.
-    const View view = read_view(panel, 2.0);
+TEST_F(Wayland, ANativeWindowTakesACodeTypedThroughTheWaylandKeyboard) {
+    WaylandSession session(1);
+    expect_native_window_takes_a_code(session);
+}
+
+// The bundle, whatever GLFW the build has (Debian 12's 3.3.8 has no Wayland),
+// carries Debian 13's 3.4 and runs there as a Wayland client too.
+TEST(WaylandBundle, RunsNativelyAndTakesACodeTypedThroughTheWaylandKeyboard) {
+    test::TempDir dir;
+    ASSERT_EQ(run_tool({"tar", "-xzf", ORVA_BUNDLE, "-C", dir.path().string()},
+                       {{"PATH", "/usr/bin:/bin"}}),
+              0);
+    WaylandSession session(1, {}, dir.path() / "orva");
+    expect_native_window_takes_a_code(session);
+}
+
+// Above the first card (the heading and subtitle): how many 2 x 2 blocks of
+// pixels are not of one colour, none in a picture drawn at scale 1 and scaled
+// up twice.
+int mixed_blocks(const Image& panel, const View& view) {
     int mixed = 0;
     for (int y = 0; y + 1 < view.cards.front().box.y; y += 2) {
         for (int x = 0; x + 1 < panel.width(); x += 2) {
@@ -293,7 +308,34 @@ TEST_F(Wayland, AtScaleTwoTheWindowKeepsItsSizeAndDrawsAtTwiceThePixels) {
                        panel.at(x + 1, y + 1) == c);
         }
     }
-    EXPECT_GT(mixed, 200) << "drawn at scale 1 and scaled up";
+    return mixed;
+}
+
+// At output scale 2 the compositor asks for twice the pixels: the window keeps
+// 640 x 620 points and draws its panel at twice the pixels (the first frame,
+// drawn before the scale is known, may still be at one, scaled up).
+TEST_F(Wayland, AtScaleTwoTheWindowKeepsItsSizeAndDrawsAtTwiceThePixels) {
+    WaylandSession session(2);
+    const std::optional<Toplevel> window = session.toplevel();
+    ASSERT_TRUE(window.has_value()) << "no window titled as the program; " << session.app_stderr();
+    EXPECT_EQ(window->width, 640);
+    EXPECT_EQ(window->height, 620);
+    int mixed = 0;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const Image screen = session.screenshot();
+            if (screen.width() < 2 * (window->x + window->width) ||
+                screen.height() < 2 * (window->y + window->height)) {
+                return false;
+            }
+            const Image panel =
+                crop(screen, 2 * window->x, 2 * window->y, 2 * window->width, 2 * window->height);
+            const View view = read_view(panel, 2.0);
+            mixed = view.complete() ? mixed_blocks(panel, view) : 0;
+            return mixed > 200;
+        },
+        10s, 200ms))
+        << "the panel is not drawn at twice the pixels (" << mixed << " mixed blocks)";
 }
 
 // In a Wayland session whose XWayland (here an X server of its own) holds a

@@ -7,7 +7,8 @@
 //   key:NAME    a key by its keysym name (Tab, space, Return), pressed and released
 //   text:TEXT   each character's key (letters, digits, '-', shifted ones with Shift)
 //   ctrl:NAME   the key NAME with Ctrl held
-// 40 ms between key events, a round trip after each; exit 0 once all went out.
+// Half a second for the clients to see the new keyboard, then 40 ms between key
+// events, a round trip after each; exit 0 once all went out.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -178,6 +179,9 @@ int main(int argc, char** argv) {
                      static_cast<uint32_t>(size));
     wl_display_roundtrip(display);
     close(fd);
+    // A new keyboard of the seat: the clients learn of it and ask for their
+    // own wl_keyboard only after this; a key sent before then reaches none.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     Typist typist(display, keyboard, keymap);
     int status = 0;
