@@ -229,10 +229,6 @@ FontPlan plan_fonts() {
     return plan;
 }
 
-std::span<const ImWchar> required_code_points(Face face) {
-    return required_points(face);
-}
-
 std::vector<ImWchar> ranges_of(std::span<const ImWchar> code_points) {
     std::vector<ImWchar> ranges;
     for (ImWchar c : code_points) {

@@ -33,7 +33,6 @@ class FramePacer {
     // The first frames are due at once.
     explicit FramePacer(double period);
     void set_period(double period) { period_ = period; }
-    double period() const { return period_; }
 
     // An input or window event arrived (or a frame left work for the next
     // one, such as a key event that waited for it): the settling frames start again.

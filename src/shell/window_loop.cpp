@@ -11,11 +11,14 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "access/desktop.hpp"
+#include "app/access_record.hpp"
 #include "app/palette.hpp"
 #include "fonts/font_atlas.hpp"
 #include "fonts/font_worker.hpp"
 #include "frame/frame.hpp"
 #include "paste/clipboard.hpp"
+#include "shell/bus_wait.hpp"
 #include "shell/display_scale.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/frame_picture.hpp"
@@ -224,9 +227,15 @@ void new_frame(Window& window, orva::ScaleFollower& follower) {
 // buffer only when its picture is not the one on screen. True when rendered:
 // the caller swaps it onto the screen.
 bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app,
-                orva::FramePicture& picture) {
+                orva::FramePicture& picture, orva::access::Desktop& desktop) {
     new_frame(window, follower);
+    // Recorded only while a client may listen: without one the frame is as
+    // it always was.
+    orva::AccessRecord record;
+    orva::set_access_record(desktop.active() ? &record : nullptr);
     orva::step_frame(app);
+    orva::set_access_record(nullptr);
+    desktop.publish(record, orva::window_place(window.handle));
     if (g_picture_lost) {
         g_picture_lost = false;
         picture.forget();
@@ -305,8 +314,9 @@ void run_window(Window& window, FontWorker& font_worker) {
     // fill, the panel's colour, never an empty black window.
     orva::FramePacer pacer(orva::refresh_period(refresh_rate_of(window.handle)));
     orva::FramePicture picture;
+    access::Desktop desktop(APP_TITLE);
     pacer.drew(glfwGetTime());
-    draw_frame(window, follower, app, picture);
+    draw_frame(window, follower, app, picture, desktop);
     glfwShowWindow(window.handle);
     glfwSwapBuffers(window.handle);
     if (key_feed.after_frame()) {
@@ -321,8 +331,9 @@ void run_window(Window& window, FontWorker& font_worker) {
         const orva::FramePacer::Step step = pacer.next(glfwGetTime());
         const unsigned seen = g_events;
         if (!step.draw) {
-            glfwWaitEventsTimeout(step.wait);
-            if (g_events != seen) {
+            wait_for_events(desktop, step.wait);
+            if (g_events != seen || desktop.take_frame_wanted()) {
+                // A client's action is served as a click is, by the frames after it.
                 pacer.saw_event();
             } else if (step.idle && orva::vault_indicator_outdated(app)) {
                 // Woken by the time-out alone, only the vault indicator can
@@ -333,11 +344,12 @@ void run_window(Window& window, FontWorker& font_worker) {
         }
         // Whatever arrived since the last wait goes into this frame.
         glfwPollEvents();
-        if (g_events != seen) {
+        desktop.serve();
+        if (g_events != seen || desktop.take_frame_wanted()) {
             pacer.saw_event();
         }
         pacer.drew(glfwGetTime());
-        if (draw_frame(window, follower, app, picture)) {
+        if (draw_frame(window, follower, app, picture, desktop)) {
             glfwSwapBuffers(window.handle);
         }
         if (key_feed.after_frame()) {

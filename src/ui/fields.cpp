@@ -71,7 +71,9 @@ CodeRow::CodeRow()
 
 bool button(std::string_view caption, const char* id) {
     const std::string label = std::string(caption) + "###" + id;
+    ImGui::PushFont(font_for(TextStyle::Button));
     const bool clicked = ImGui::Button(label.c_str());
+    ImGui::PopFont();
     tab_stop();  // Space or Enter presses it once focused
     return clicked;
 }

@@ -43,8 +43,9 @@ class CodeRow {
     Row row_;
 };
 
-// A button showing `caption`; `id` keeps its identity when the caption changes
-// language. True when clicked, or activated from the keyboard while focused.
-bool button(std::string_view caption, const char* id);
+// A button showing `caption` in the Button text style; `id` keeps its identity
+// when the caption changes language. True when clicked, or activated from the
+// keyboard while focused.
+[[nodiscard]] bool button(std::string_view caption, const char* id);
 
 }  // namespace orva
