@@ -1,13 +1,9 @@
 // Process entry: the process hardened, the native window and its OpenGL
-<<<<<<< HEAD
 // context created; shell/window_loop runs it from there. Started as the paste
 // helper, the process reads the clipboard instead (paste/helper_entry.hpp).
-=======
-// context created; shell/window_loop runs it from there.
 #include <fcntl.h>
 #include <unistd.h>
 
->>>>>>> issue-21
 #include <cstdio>
 #include <optional>
 #include <string>
