@@ -481,20 +481,33 @@ class AccessibleWindow(unittest.TestCase):
         for piece in (CODE, CODE[:4], CODE[-4:], PASTE, PASTE[:4], PASTE[-4:]):
             self.assertFalse(piece.encode() in recorded, "%r is on the bus" % piece)
 
-    def test_leaves_the_bus_when_accessibility_is_turned_off_and_comes_back(self):
-        def on_bus():
-            desktop = self.pyatspi.Registry.getDesktop(0)
-            return APP_TITLE in [desktop.getChildAtIndex(i).name
-                                 for i in range(desktop.childCount)]
+    def test_takes_the_window_off_the_bus_when_accessibility_is_turned_off_and_back_on(self):
+        # The bridge, once started, stays for the process (as in a GTK program):
+        # while accessibility is off the application has no window, so nothing
+        # the window shows is on the bus, and the window idles.
+        def windows():
+            app = self.find_app()
+            return None if app is None else app.childCount
         set_accessibility(False)
-        self.assertTrue(wait_until(lambda: not on_bus()), "still on the bus")
+        self.assertTrue(wait_until(lambda: not windows()), "the window is still on the bus")
+        self.assertLessEqual(idle_ticks(self.program.process.pid), 1,
+                             "CPU ticks used in 3 s of idling with accessibility off")
         set_accessibility(True)
-        self.assertTrue(wait_until(on_bus), "not back on the bus")
-        self.app = wait_until(self.find_app)
+        self.assertTrue(wait_until(lambda: windows() == 1), "the window is not back")
+        self.app = self.find_app()
         self.frame = self.app.getChildAtIndex(0)
+        self.assertEqual(self.frame.name, APP_TITLE)
         self.assertTrue(wait_until(lambda: self.tree() == TREE_UK), self.tree())
         self.act(self.control("push button", "Відкрити"))
         self.control("status bar", NOT_FOUND_UK)
+        # Off and on once more: the window comes back as it is now.
+        set_accessibility(False)
+        self.assertTrue(wait_until(lambda: not windows()), "the window is still on the bus")
+        set_accessibility(True)
+        self.assertTrue(wait_until(lambda: windows() == 1), "the window is not back")
+        self.frame = self.find_app().getChildAtIndex(0)
+        now = [c if c[0] != "status bar" else (c[0], NOT_FOUND_UK) for c in TREE_UK]
+        self.assertTrue(wait_until(lambda: self.tree() == now), self.tree())
         self.assertIsNone(self.program.process.poll())
         self.assertEqual(self.program.output(), b"")
 
