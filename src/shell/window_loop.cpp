@@ -19,6 +19,8 @@
 #include "shell/display_scale.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/frame_picture.hpp"
+#include "shell/frame_present.hpp"
+#include "shell/frame_settle.hpp"
 #include "shell/frame_step.hpp"
 #include "shell/key_feed.hpp"
 #include "shell/window_options.hpp"
@@ -29,7 +31,10 @@ namespace {
 using orva::limit_size;
 using orva::Window;
 
-unsigned g_events = 0;
+// Input and window events since the loop last looked: those that ask for a
+// frame at once, and pointer motion (frame_pacer.hpp).
+unsigned g_asked = 0;
+unsigned g_moved = 0;
 // The window moved or a monitor came or went: the refresh rate to pace the
 // frames by may have changed.
 bool g_display_moved = false;
@@ -37,12 +42,12 @@ bool g_display_moved = false;
 // resized, or the fonts were rebuilt): the next one is drawn whatever it holds.
 bool g_picture_lost = false;
 
-// Every input and window event only counts: the frame loop draws a few paced
-// frames after it. ImGui's backend chains the input callbacks installed
-// before it; the key and character callbacks are installed after it, since
-// they decide what ImGui sees.
+// Every input and window event only counts: the frame loop lays out a frame
+// after it. ImGui's backend chains the input callbacks installed before it;
+// the key and character callbacks are installed after it, since they decide
+// what ImGui sees.
 void count_event() {
-    ++g_events;
+    ++g_asked;
 }
 
 // ImGui's GLFW backend, where the key feed hands what it lets through.
@@ -85,7 +90,7 @@ void install_event_counters(GLFWwindow* window) {
     glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { count_event(); });
     glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_event(); });
     glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_event(); });
-    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_event(); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { ++g_moved; });
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) {
         g_picture_lost = true;
         count_event();
@@ -205,30 +210,87 @@ void new_frame(Window& window, orva::ScaleFollower& follower) {
     follow_scale(window, follower);
 }
 
-// One frame: laid out and given the input always, rendered into the back
-// buffer only when its picture is not the one on screen. True when rendered:
-// the caller swaps it onto the screen.
-bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app,
-                orva::FramePicture& picture) {
-    new_frame(window, follower);
-    orva::step_frame(app);
-    if (g_picture_lost) {
-        g_picture_lost = false;
-        picture.forget();
-    }
-    if (!picture.changed(*ImGui::GetDrawData())) {
-        return false;
-    }
+// What the loop keeps from frame to frame.
+struct FrameLoop {
+    Window& window;
+    orva::ScaleFollower& follower;
+    orva::SafeApp& app;
+    orva::FramePacer pacer;
+    orva::FramePicture picture;
+    orva::FrameSettle settle;
+    orva::FramePresenter presenter;
+};
 
+// Renders the frame's picture into the back buffer: only `region` where the
+// back buffer still holds the picture on screen, else all of it.
+void render(FrameLoop& loop, ImDrawData& data, const orva::PixelRect& region) {
     int width = 0;
     int height = 0;
-    glfwGetFramebufferSize(window.handle, &width, &height);
+    glfwGetFramebufferSize(loop.window.handle, &width, &height);
     glViewport(0, 0, width, height);
     const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(orva::PANEL_FILL);
     glClearColor(fill.x, fill.y, fill.z, 1.0f);
+    const bool partial = region.width < width || region.height < height;
+    if (partial) {
+        orva::clip_to_region(data, region);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region.x, height - (region.y + region.height), region.width, region.height);
+    }
     glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    return true;
+    glDisable(GL_SCISSOR_TEST);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+}
+
+// The part of the window to repaint for the frame just laid out.
+orva::PixelRect region_to_repaint(FrameLoop& loop, const ImDrawData& data) {
+    const orva::PixelRect whole{0, 0,
+                                static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x),
+                                static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y)};
+    if (!loop.presenter.back_buffer_kept() || !orva::can_clip_exactly(data)) {
+        return whole;
+    }
+    const orva::PixelRect changed = loop.picture.changed_rect();
+    return changed.empty() ? whole : changed;
+}
+
+// One frame at `now`: laid out and given the input always; rendered and put
+// on screen only when its picture is not the one on screen, and only when
+// the pacer lets it show now (else it is held for the pace).
+void run_frame(FrameLoop& loop, double now) {
+    loop.pacer.began(now);
+    new_frame(loop.window, loop.follower);
+    orva::step_frame(loop.app);
+    if (loop.settle.changed(loop.app)) {
+        loop.pacer.settle();
+    }
+    if (g_picture_lost) {
+        g_picture_lost = false;
+        loop.picture.forget();
+    }
+    ImDrawData& data = *ImGui::GetDrawData();
+    if (!loop.picture.differs(data)) {
+        return;
+    }
+    if (!loop.pacer.show_now(now)) {
+        loop.pacer.hold();
+        return;
+    }
+    const orva::PixelRect region = region_to_repaint(loop, data);
+    render(loop, data, region);
+    loop.presenter.present(region, static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x),
+                           static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y));
+    loop.picture.shown();
+    loop.pacer.shown(now);
+}
+
+// Takes what GLFW has gathered since the loop last looked.
+void take_events(orva::FramePacer& pacer, unsigned asked, unsigned moved) {
+    if (g_asked != asked) {
+        pacer.asked();
+    }
+    if (g_moved != moved) {
+        pacer.moved();
+    }
 }
 
 }  // namespace
@@ -286,45 +348,59 @@ void run_window(Window& window, FontWorker& font_worker) {
     // back buffer and that frame is swapped in at once, so the panel follows
     // the map within one swap. Until then the X server shows the window's
     // fill, the panel's colour, never an empty black window.
-    orva::FramePacer pacer(orva::refresh_period(refresh_rate_of(window.handle)));
-    orva::FramePicture picture;
-    pacer.drew(glfwGetTime());
-    draw_frame(window, follower, app, picture);
-    glfwShowWindow(window.handle);
-    glfwSwapBuffers(window.handle);
+    FrameLoop loop{window,
+                   follower,
+                   app,
+                   orva::FramePacer(orva::refresh_period(refresh_rate_of(window.handle))),
+                   {},
+                   {},
+                   orva::FramePresenter(window.handle)};
+    {
+        const double now = glfwGetTime();
+        loop.pacer.began(now);
+        new_frame(window, follower);
+        orva::step_frame(app);
+        loop.settle.changed(app);
+        ImDrawData& data = *ImGui::GetDrawData();
+        loop.picture.differs(data);
+        render(loop, data,
+               {0, 0, static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x),
+                static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y)});
+        glfwShowWindow(window.handle);
+        loop.presenter.swap();
+        loop.picture.shown();
+        loop.pacer.shown(now);
+        loop.pacer.settle();  // the frames after the map settle what it started
+    }
     if (key_feed.after_frame()) {
-        pacer.hurry();
+        loop.pacer.asked();
     }
 
     while (!glfwWindowShouldClose(window.handle)) {
         if (g_display_moved) {
             g_display_moved = false;
-            pacer.set_period(orva::refresh_period(refresh_rate_of(window.handle)));
+            loop.pacer.set_period(orva::refresh_period(refresh_rate_of(window.handle)));
         }
-        const orva::FramePacer::Step step = pacer.next(glfwGetTime());
-        const unsigned seen = g_events;
+        const orva::FramePacer::Step step = loop.pacer.next(glfwGetTime());
+        const unsigned asked = g_asked;
+        const unsigned moved = g_moved;
         if (!step.draw) {
             glfwWaitEventsTimeout(step.wait);
-            if (g_events != seen) {
-                pacer.saw_event();
-            } else if (step.idle && orva::vault_indicator_outdated(app)) {
+            take_events(loop.pacer, asked, moved);
+            if (step.idle && g_asked == asked && g_moved == moved &&
+                orva::vault_indicator_outdated(app)) {
                 // Woken by the time-out alone, only the vault indicator can
                 // have changed: an unchanged window is not drawn again.
-                pacer.request_frame();
+                loop.pacer.request_frame();
             }
             continue;
         }
         // Whatever arrived since the last wait goes into this frame.
         glfwPollEvents();
-        if (g_events != seen) {
-            pacer.saw_event();
-        }
-        pacer.drew(glfwGetTime());
-        if (draw_frame(window, follower, app, picture)) {
-            glfwSwapBuffers(window.handle);
-        }
+        take_events(loop.pacer, asked, moved);
+        run_frame(loop, glfwGetTime());
         if (key_feed.after_frame()) {
-            pacer.hurry();
+            loop.pacer.asked();
         }
     }
 
