@@ -45,21 +45,17 @@ bool FramePicture::differs(const ImDrawData& data) {
     whole = mix(whole, bits(data.DisplayPos.x) | bits(data.DisplayPos.y) << 32);
     whole = mix(whole, bits(data.DisplaySize.x) | bits(data.DisplaySize.y) << 32);
     whole = mix(whole, bits(scale.x) | bits(scale.y) << 32);
-    whole = mix(whole, static_cast<std::uint64_t>(data.CmdListsCount));
     const auto pixel = [&](float points, float origin, float factor) {
         return (points - origin) * factor;
     };
     for (int i = 0; i < data.CmdListsCount; ++i) {
         const ImDrawList& list = *data.CmdLists[i];
-        whole = mix(whole, static_cast<std::uint64_t>(list.VtxBuffer.Size));
-        whole = mix(whole, static_cast<std::uint64_t>(list.IdxBuffer.Size));
-        whole = mix(whole, static_cast<std::uint64_t>(list.CmdBuffer.Size));
         for (const ImDrawCmd& command : list.CmdBuffer) {
-            whole = mix(whole, bits(command.UserCallback));
-            whole = mix(whole, bits(command.UserCallbackData));
-            whole = mix(whole, command.ElemCount);
             if (command.UserCallback != nullptr) {
-                continue;  // runs whatever it runs: `whole` tells it apart
+                // It runs whatever it runs: the whole picture tells it apart.
+                whole = mix(whole, bits(command.UserCallback));
+                whole = mix(whole, bits(command.UserCallbackData));
+                continue;
             }
             const ImVec4 clip = command.ClipRect;
             std::uint64_t command_digest =

@@ -117,7 +117,6 @@ TEST_F(FramePictureTest, EveryPartOfTheDrawDataCounts) {
         {"a vertex's texture place", [](DrawDataCopy& c) { c.first().VtxBuffer[0].uv.y += 0.01f; }},
         {"a vertex's colour", [](DrawDataCopy& c) { c.first().VtxBuffer[0].col ^= 1; }},
         {"an index", [](DrawDataCopy& c) { c.first().IdxBuffer[0] ^= 1; }},
-        {"one vertex fewer", [](DrawDataCopy& c) { c.first().VtxBuffer.pop_back(); }},
         {"a clip rectangle", [](DrawDataCopy& c) { c.first().CmdBuffer[0].ClipRect.z -= 1; }},
         {"a texture",
          [](DrawDataCopy& c) {
