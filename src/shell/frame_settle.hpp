@@ -1,8 +1,8 @@
 // Whether a frame left work for the next one. A frame draws from the input
 // and from what the frames before it left behind: ImGui's carried state
 // (toolkit/frame_state.hpp) and the application's own (the language, the
-// outcome shown, the vault indicator, whether a code is empty). Once a frame changed none of it, the
-// next frame would draw the same picture: the window rests until input comes.
+// outcome shown, the vault indicator, whether a code is empty). Once a frame changed none of it,
+// the next frame would draw the same picture: the window rests until input comes.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,6 @@
 #include <imgui.h>
 
 #include "app/app.hpp"
-#include "app/palette.hpp"
 #include "fonts/font_atlas.hpp"
 #include "fonts/font_worker.hpp"
 #include "paste/clipboard.hpp"
@@ -20,6 +19,7 @@
 #include "shell/frame_pacer.hpp"
 #include "shell/frame_picture.hpp"
 #include "shell/frame_present.hpp"
+#include "shell/frame_render.hpp"
 #include "shell/frame_settle.hpp"
 #include "shell/frame_step.hpp"
 #include "shell/key_feed.hpp"
@@ -221,26 +221,6 @@ struct FrameLoop {
     orva::FramePresenter presenter;
 };
 
-// Renders the frame's picture into the back buffer: only `region` where the
-// back buffer still holds the picture on screen, else all of it.
-void render(FrameLoop& loop, ImDrawData& data, const orva::PixelRect& region) {
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(loop.window.handle, &width, &height);
-    glViewport(0, 0, width, height);
-    const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(orva::PANEL_FILL);
-    glClearColor(fill.x, fill.y, fill.z, 1.0f);
-    const bool partial = region.width < width || region.height < height;
-    if (partial) {
-        orva::clip_to_region(data, region);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(region.x, height - (region.y + region.height), region.width, region.height);
-    }
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    ImGui_ImplOpenGL3_RenderDrawData(&data);
-}
-
 // The part of the window to repaint for the frame just laid out.
 orva::PixelRect region_to_repaint(FrameLoop& loop, const ImDrawData& data) {
     const orva::PixelRect whole{0, 0,
@@ -276,9 +256,9 @@ void run_frame(FrameLoop& loop, double now) {
         return;
     }
     const orva::PixelRect region = region_to_repaint(loop, data);
-    render(loop, data, region);
-    loop.presenter.present(region, static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x),
-                           static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y));
+    const orva::PixelRect whole = orva::whole_framebuffer(data);
+    orva::render_frame(data, region);
+    loop.presenter.present(region, whole.width, whole.height);
     loop.picture.shown();
     loop.pacer.shown(now);
 }
@@ -363,9 +343,7 @@ void run_window(Window& window, FontWorker& font_worker) {
         loop.settle.changed(app);
         ImDrawData& data = *ImGui::GetDrawData();
         loop.picture.differs(data);
-        render(loop, data,
-               {0, 0, static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x),
-                static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y)});
+        orva::render_frame(data, orva::whole_framebuffer(data));
         glfwShowWindow(window.handle);
         loop.presenter.swap();
         loop.picture.shown();
