@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include "app/app.hpp"
-#include "shell/frame_picture.hpp"
-#include "headless_window.hpp"
 #include "app/probe.hpp"
+#include "frame/frame.hpp"
+#include "headless_window.hpp"
 #include "safe/operations.hpp"
+#include "shell/frame_picture.hpp"
 
 namespace orva::bench {
 namespace {

@@ -19,6 +19,25 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
   set(CMAKE_INSTALL_PREFIX $ENV{HOME} CACHE PATH "Install prefix (holds the orva folder)" FORCE)
 endif()
 
+# Never into the source tree (outside the build folder, where CPack stages
+# the archive) nor over it: with the default prefix and a checkout cloned as
+# ~/orva, the folder would be the checkout and its README would be replaced
+# with the user's. Runs before anything is installed.
+install(CODE "
+  set(orva_folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVA_BUNDLE_FOLDER}\")
+  file(REAL_PATH \"\${orva_folder}\" orva_folder)
+  file(REAL_PATH \"${PROJECT_SOURCE_DIR}\" orva_source)
+  file(REAL_PATH \"${PROJECT_BINARY_DIR}\" orva_build)
+  cmake_path(IS_PREFIX orva_source \"\${orva_folder}\" NORMALIZE orva_in_source)
+  cmake_path(IS_PREFIX orva_folder \"\${orva_source}\" NORMALIZE orva_over_source)
+  cmake_path(IS_PREFIX orva_build \"\${orva_folder}\" NORMALIZE orva_in_build)
+  if((orva_in_source AND NOT orva_in_build) OR orva_over_source)
+    message(FATAL_ERROR \"Not installing into \${orva_folder}: it is, or holds, the source tree \"
+                        \"\${orva_source}. Give another prefix: cmake --install BUILD --prefix DIR \"
+                        \"lays out DIR/${ORVA_BUNDLE_FOLDER}/.\")
+  endif()
+")
+
 # Installed programs are stripped, as in the archive, unless asked otherwise.
 # This runs before the programs are installed.
 option(ORVA_INSTALL_STRIP "Strip the programs on install" ON)

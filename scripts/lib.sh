@@ -7,27 +7,31 @@ cd "$ROOT"
 say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
 
 # ensure_packages GROUP...: installs the Debian packages of those groups in
-# scripts/packages.txt that are missing, through apt-get as root or sudo
-# otherwise; prints the exact command when neither is possible.
+# scripts/packages.txt that are missing (each once, without the packages they
+# merely recommend), through apt-get as root or sudo otherwise; where neither
+# can run without asking, prints the one command that does it and stops.
 ensure_packages() {
     local groups=" $* " missing=() group pkg
     while read -r group pkg; do
         [[ -z "$group" || "$group" == \#* ]] && continue
         [[ "$groups" == *" $group "* ]] || continue
+        [[ " ${missing[*]} " == *" $pkg "* ]] && continue  # listed in two groups
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done < "$ROOT/scripts/packages.txt"
     [[ ${#missing[@]} -eq 0 ]] && return 0
 
-    say "installing missing packages: ${missing[*]}"
     local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+    local install=(install -y -qq --no-install-recommends "${missing[@]}")
     if [[ $(id -u) -eq 0 ]]; then
-        "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+        say "installing missing packages: ${missing[*]}"
+        "${apt[@]}" update -qq && "${apt[@]}" "${install[@]}"
     elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-        sudo "${apt[@]}" update -qq && sudo "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+        say "installing missing packages: ${missing[*]}"
+        sudo "${apt[@]}" update -qq && sudo "${apt[@]}" "${install[@]}"
     else
         echo "Missing packages. Install them with:" >&2
-        echo "  sudo apt-get install ${missing[*]}" >&2
+        echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
 }

@@ -49,7 +49,7 @@ inline constexpr ImU32 TOGGLE_PRESSED = mix(INFO, PANEL_FILL, 0.72f);
 
 // The selection background: INFO at half intensity in linear light, alpha
 // included, as premultiplied bytes. Not a straight-alpha colour: it is drawn
-// with premultiplied blending (selection.hpp).
+// with premultiplied blending (toolkit/selection.hpp).
 inline constexpr ImU32 SELECTION = IM_COL32(68, 120, 184, 128);
 
 }  // namespace orva

@@ -9,8 +9,8 @@
 namespace orva {
 
 // The open request: runs open_safe with `code` and maps its outcome to a Status.
-Status open_request(std::string_view code);
+[[nodiscard]] Status open_request(std::string_view code);
 // The create request: NeedNewCode for an empty code, otherwise create_safe.
-Status create_request(std::string_view new_code);
+[[nodiscard]] Status create_request(std::string_view new_code);
 
 }  // namespace orva

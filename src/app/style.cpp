@@ -19,7 +19,7 @@ void install_style(float scale) {
     style.FramePadding = ImVec2(14.0f, 8.0f);
     style.FrameRounding = 8.0f;
     // Stored premultiplied, as ImGui would not blend it: the code fields draw
-    // their selection themselves (selection.hpp).
+    // their selection themselves (toolkit/selection.hpp).
     style.Colors[ImGuiCol_TextSelectedBg] = ImGui::ColorConvertU32ToFloat4(SELECTION);
     style.ScaleAllSizes(scale);
     ImGui::GetStyle() = style;

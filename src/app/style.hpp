@@ -7,13 +7,14 @@
 namespace orva {
 
 // Installs the dark scheme with this program's spacing, padding, rounding and
-// selection colour, every size multiplied by `scale` pixels per point.
+// selection colour, every size multiplied by `scale` window units (ImGui's
+// coordinates) per point.
 void install_style(float scale);
 
-// Pixels per point of the installed style.
+// Window units per point of the installed style.
 float ui_scale();
 
-// `points` in pixels at the installed scale.
+// `points` in window units at the installed scale.
 inline float pt(float points) {
     return points * ui_scale();
 }

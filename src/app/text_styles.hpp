@@ -12,7 +12,7 @@ enum class Face { Proportional, Monospace };
 
 enum class TextStyle {
     Body,          // labels that set no size of their own; ImGui's default font
-    Button,        // button captions and collapsible headers: the default font too
+    Button,        // button captions and collapsible headers: the same font as Body
     Heading,       // the window's title
     SectionTitle,  // the Open card's heading
     CardTitle,     // the title line of a status card

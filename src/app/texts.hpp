@@ -92,10 +92,10 @@ constexpr bool lists_every_role_once() {
 }
 static_assert(lists_every_role_once(), "TEXT_ROLES names each member of Texts once");
 
-const Texts& texts_for(Language language);
+[[nodiscard]] const Texts& texts_for(Language language);
 
 // `created_message` with every "{n}" replaced by `n` in decimal, left to right,
 // without rescanning the inserted digits.
-std::string fill_count(std::string_view message, std::uint64_t n);
+[[nodiscard]] std::string fill_count(std::string_view message, std::uint64_t n);
 
 }  // namespace orva

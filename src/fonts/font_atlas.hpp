@@ -5,8 +5,8 @@
 
 #include <imgui.h>
 
-#include "fonts/font_plan.hpp"
 #include "app/text_styles.hpp"
+#include "fonts/font_plan.hpp"
 
 namespace orva {
 

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "safe/operations.hpp"
 #include "app/texts.hpp"
+#include "safe/operations.hpp"
 
 namespace orva {
 namespace {
@@ -226,10 +226,6 @@ FontPlan plan_fonts() {
     tell_when_cyrillic_is_missing(plan.proportional);
     plan.monospace = plan_face(MONOSPACE_FAMILY, Face::Monospace);
     return plan;
-}
-
-std::span<const ImWchar> required_code_points(Face face) {
-    return required_points(face);
 }
 
 std::vector<ImWchar> ranges_of(std::span<const ImWchar> code_points) {

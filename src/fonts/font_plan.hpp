@@ -45,13 +45,6 @@ struct FontPlan {
 // run on any thread.
 FontPlan plan_fonts();
 
-// The code points `face` must draw, sorted. The proportional face: printable
-// ASCII (the code fields' mask and hints among it), the code points of every
-// text of both languages, the marks drawn before texts and U+FFFD. The
-// monospace face, which draws opened texts: the same, and the working
-// configuration's.
-std::span<const ImWchar> required_code_points(Face face);
-
 // ImGui's zero-terminated range pairs for exactly `code_points`.
 std::vector<ImWchar> ranges_of(std::span<const ImWchar> code_points);
 

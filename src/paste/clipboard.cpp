@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "paste/protocol.hpp"
 #include "paste/helper_process.hpp"
+#include "paste/protocol.hpp"
 #include "safe/program_folder.hpp"
 #include "safe/secret.hpp"
 

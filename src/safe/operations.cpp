@@ -29,15 +29,15 @@ OpenResult open_bytes_with_key(std::span<const std::uint8_t> file, const Key& ke
     return to_text_lossy(*plain);
 }
 
+namespace {
+
+// The open after the read: size rule, derivation on the file's salt, unseal.
 // Every vector here, and the text, can fail to be had; nothing may throw out
-// of the core, so a failed allocation becomes an outcome. The KeyWipe sits
-// outside the try and wipes on that path too.
-OpenResult open_safe_at(const std::filesystem::path& vault, std::string_view code, Key& key) {
-    KeyWipe wipe(key);
+// of the core, so a failed allocation becomes an outcome. The caller's KeyWipe
+// wipes the key on that path too.
+OpenResult open_read(const ReadResult& read, std::string_view code, Key& key) {
     try {
-        crypto_init();  // the primitives used here need no random source
-        ReadResult read = read_vault_at(vault);
-        if (auto* failure = std::get_if<ReadFailure>(&read)) {
+        if (const auto* failure = std::get_if<ReadFailure>(&read)) {
             return *failure == ReadFailure::TooLarge ? OpenError::Damaged : OpenError::NotFound;
         }
         const SecretBytes& file = std::get<SecretBytes>(read);
@@ -49,6 +49,14 @@ OpenResult open_safe_at(const std::filesystem::path& vault, std::string_view cod
     } catch (const std::bad_alloc&) {
         return OpenError::NotFound;  // as for a file too big to hold
     }
+}
+
+}  // namespace
+
+OpenResult open_safe_at(const std::filesystem::path& vault, std::string_view code, Key& key) {
+    KeyWipe wipe(key);
+    crypto_init();  // the primitives used here need no random source
+    return open_read(read_vault_at(vault), code, key);
 }
 
 std::optional<std::uint64_t> create_safe_at(const std::filesystem::path& vault,
@@ -81,16 +89,14 @@ std::optional<std::uint64_t> create_safe_at(const std::filesystem::path& vault,
     }
 }
 
-// vault_path() builds a path, which can fail to be had as well.
 OpenResult open_safe(std::string_view code) {
     Key key{};
-    try {
-        return open_safe_at(vault_path(), code, key);
-    } catch (const std::bad_alloc&) {
-        return OpenError::NotFound;
-    }
+    KeyWipe wipe(key);
+    crypto_init();  // as in open_safe_at
+    return open_read(read_vault(), code, key);
 }
 
+// vault_path() builds a path, which can fail to be had.
 std::optional<std::uint64_t> create_safe(std::string_view new_code) {
     Key key{};
     try {

@@ -21,21 +21,22 @@ using OpenResult = std::variant<SecretText, OpenError>;
 
 // Reads vault.bin, derives the key from `code` and the stored salt and unseals.
 // The text of the working configuration, or why not. Never writes anything.
-OpenResult open_safe(std::string_view code);
+[[nodiscard]] OpenResult open_safe(std::string_view code);
 
 // Seals WORKING_CONFIG under `new_code` with a fresh salt and nonce and replaces
 // vault.bin. The number of bytes written (136), or nullopt on failure.
 // The caller (the create request) handles the empty code.
-std::optional<std::uint64_t> create_safe(std::string_view new_code);
+[[nodiscard]] std::optional<std::uint64_t> create_safe(std::string_view new_code);
 
 // The same at an explicit path, with the key buffer supplied by the caller so
 // tests can see it wiped. `key` holds zeros when these return, on every path.
-OpenResult open_safe_at(const std::filesystem::path& vault, std::string_view code, Key& key);
-std::optional<std::uint64_t> create_safe_at(const std::filesystem::path& vault,
-                                            std::string_view new_code, Key& key);
+[[nodiscard]] OpenResult open_safe_at(const std::filesystem::path& vault, std::string_view code,
+                                      Key& key);
+[[nodiscard]] std::optional<std::uint64_t> create_safe_at(const std::filesystem::path& vault,
+                                                          std::string_view new_code, Key& key);
 
 // The bytes after the derivation: size rule, split, unseal under `key`, text.
 // open_safe_at is read + derive + this; fuzzing and benchmarks use it alone.
-OpenResult open_bytes_with_key(std::span<const std::uint8_t> file, const Key& key);
+[[nodiscard]] OpenResult open_bytes_with_key(std::span<const std::uint8_t> file, const Key& key);
 
 }  // namespace orva

@@ -9,6 +9,6 @@ namespace orva {
 
 // The folder of /proc/self/exe, worked out anew at every call; nullopt when
 // that path cannot be had.
-std::optional<std::filesystem::path> program_folder();
+[[nodiscard]] std::optional<std::filesystem::path> program_folder();
 
 }  // namespace orva

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "safe/secret.hpp"
-#include "safe/vault_reader.hpp"
+#include "safe/vault_layout.hpp"
 
 namespace orva {
 
@@ -50,13 +50,13 @@ class KeyWipe {
 void derive_key(std::string_view code, std::span<const std::uint8_t, SALT_LEN> salt, Key& key);
 
 // Ciphertext followed by the 16-byte tag, or nullopt past the cipher's limit.
-std::optional<Bytes> seal(const Key& key, const Nonce& nonce,
-                          std::span<const std::uint8_t> plaintext);
+[[nodiscard]] std::optional<Bytes> seal(const Key& key, const Nonce& nonce,
+                                        std::span<const std::uint8_t> plaintext);
 
 // The plaintext, or nullopt when the sealed bytes do not authenticate (including
 // anything shorter than a tag). Releases no plaintext on failure.
-std::optional<SecretBytes> unseal(const Key& key, const Nonce& nonce,
-                                  std::span<const std::uint8_t> sealed);
+[[nodiscard]] std::optional<SecretBytes> unseal(const Key& key, const Nonce& nonce,
+                                                std::span<const std::uint8_t> sealed);
 
 // Overwrites the stack below the caller's frame (a generous region, far more
 // than libsodium's derivation and cipher use) with zeros.

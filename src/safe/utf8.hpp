@@ -11,6 +11,6 @@ namespace orva {
 // Valid UTF-8 passes unchanged; each maximal ill-formed subpart becomes one
 // U+FFFD (the Unicode "substitution of maximal subparts" practice, as in the
 // WHATWG decoder). The text is an opened safe's: it goes to guarded storage.
-SecretText to_text_lossy(std::span<const std::uint8_t> bytes);
+[[nodiscard]] SecretText to_text_lossy(std::span<const std::uint8_t> bytes);
 
 }  // namespace orva

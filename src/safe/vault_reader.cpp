@@ -87,7 +87,11 @@ ReadResult read_vault_at(const std::filesystem::path& path) {
 }
 
 ReadResult read_vault() {
-    return read_vault_at(vault_path());
+    try {
+        return read_vault_at(vault_path());
+    } catch (const std::bad_alloc&) {
+        return ReadFailure::Unreadable;  // the path itself could not be held
+    }
 }
 
 }  // namespace orva

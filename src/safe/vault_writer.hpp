@@ -16,7 +16,8 @@ namespace orva {
 // its folder (each link of a chain); otherwise nothing is written. On any
 // failure the temporary file is removed and the previous file is left as it
 // was. Returns success.
-bool write_vault_at(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-bool write_vault(std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool write_vault_at(const std::filesystem::path& path,
+                                  std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool write_vault(std::span<const std::uint8_t> bytes);
 
 }  // namespace orva

@@ -37,7 +37,6 @@ class FramePacer {
     // The first frame is due at once.
     explicit FramePacer(double period);
     void set_period(double period) { period_ = period; }
-    double period() const { return period_; }
 
     // Input that asks for a frame arrived (or a frame left key events waiting
     // for the next one, key_feed.hpp): the next frame is due at once and may

@@ -3,7 +3,7 @@
 // the drawing of the frame's lists.
 #pragma once
 
-#include "app/app.hpp"
+#include "frame/frame.hpp"
 
 namespace orva {
 

@@ -11,9 +11,9 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
-#include "app/app.hpp"
 #include "fonts/font_atlas.hpp"
 #include "fonts/font_worker.hpp"
+#include "frame/frame.hpp"
 #include "paste/clipboard.hpp"
 #include "shell/display_scale.hpp"
 #include "shell/frame_pacer.hpp"

@@ -3,8 +3,6 @@
 #include <GL/gl.h>
 #include <imgui_internal.h>
 
-#include "app/palette.hpp"
-
 namespace orva {
 namespace {
 
@@ -21,10 +19,11 @@ ImDrawListSplitter& underlay_splitter() {
     return splitter;
 }
 
-void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, float rounding) {
+void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, ImU32 colour,
+                        float rounding) {
     draw_list->AddCallback(blend_premultiplied, nullptr);
     const int first_vertex = draw_list->VtxBuffer.Size;
-    draw_list->AddRectFilled(min, max, SELECTION, rounding);
+    draw_list->AddRectFilled(min, max, colour, rounding);
     // Anti-aliased edges fade to the colour with alpha 0; premultiplied, a
     // fading edge must lose its red, green and blue as well.
     for (int i = first_vertex; i < draw_list->VtxBuffer.Size; ++i) {
@@ -36,10 +35,11 @@ void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, float rou
     draw_list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
 
-FieldUnderlay::FieldUnderlay()
+FieldUnderlay::FieldUnderlay(ImU32 selection)
     : splitter_(underlay_splitter()),
       draw_list_(ImGui::GetWindowDrawList()),
-      fill_(ImGui::GetColorU32(ImGuiCol_FrameBg)) {
+      fill_(ImGui::GetColorU32(ImGuiCol_FrameBg)),
+      selection_(selection) {
     splitter_.Split(draw_list_, 2);
     splitter_.SetCurrentChannel(draw_list_, 1);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
@@ -72,7 +72,7 @@ void FieldUnderlay::finish() {
             ImVec2(text_x + static_cast<float>(to) * advance, text_y + g.FontSize + 2.0f));
         selection.ClipWith(frame);
         if (selection.GetWidth() > 0.0f) {
-            add_selection_fill(draw_list_, selection.Min, selection.Max);
+            add_selection_fill(draw_list_, selection.Min, selection.Max, selection_);
         }
     }
     splitter_.Merge(draw_list_);

@@ -1,6 +1,6 @@
 // The selection background, in text fields and behind a selected language
-// toggle: SELECTION's premultiplied bytes added to what lies beneath, which
-// keeps 1 - 128/255 of itself. ImGui's renderer blends straight alpha, with
+// toggle: a colour's premultiplied bytes added to what lies beneath, which
+// keeps 1 - alpha of itself. ImGui's renderer blends straight alpha, with
 // which no colour gives that result over every background (the straight blue
 // would have to be 367), so these fills switch the renderer's blending for
 // themselves alone.
@@ -20,8 +20,9 @@ namespace orva {
 // stay in the draw list's own buffer.
 ImDrawListSplitter& underlay_splitter();
 
-// Fills the rectangle from `min` to `max` with SELECTION, premultiplied.
-void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, float rounding = 0.0f);
+// Fills the rectangle from `min` to `max` with `colour`, premultiplied.
+void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, ImU32 colour,
+                        float rounding = 0.0f);
 
 // Around one masked single-line text field: its fill and its selection go
 // beneath its text, the selection premultiplied. ImGui's own fill and
@@ -29,7 +30,8 @@ void add_selection_fill(ImDrawList* draw_list, ImVec2 min, ImVec2 max, float rou
 // field is one mask glyph wide, which gives the selection's extent.
 class FieldUnderlay {
   public:
-    FieldUnderlay();
+    // `selection`: the colour of the selection's fill.
+    explicit FieldUnderlay(ImU32 selection);
     // After the field, the last item: draws the fill and the selection.
     void finish();
     FieldUnderlay(const FieldUnderlay&) = delete;
@@ -39,6 +41,7 @@ class FieldUnderlay {
     ImDrawListSplitter& splitter_;
     ImDrawList* draw_list_;
     ImU32 fill_;
+    ImU32 selection_;
 };
 
 }  // namespace orva

@@ -5,11 +5,11 @@
 
 #include <imgui.h>
 
-#include "app/layout.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/requests.hpp"
 #include "ui/fields.hpp"
+#include "ui/layout.hpp"
 
 namespace orva {
 

@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "toolkit/edit_copies.hpp"
+#include "app/palette.hpp"
 #include "app/probe.hpp"
-#include "toolkit/selection.hpp"
 #include "app/style.hpp"
+#include "toolkit/edit_copies.hpp"
+#include "toolkit/selection.hpp"
 #include "toolkit/tab_order.hpp"
 #include "toolkit/typed_characters.hpp"
 
@@ -50,7 +51,7 @@ void code_field(std::string_view probe_name, const char* id, std::string_view hi
         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo |
         ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
     copy_typed_characters();
-    FieldUnderlay underlay;
+    FieldUnderlay underlay(SELECTION);
     ImGui::InputTextWithHint(id, hint_text.c_str(), buffer, static_cast<int>(code.capacity() + 1),
                              flags, on_field_event, &code);
     hold_dropped_characters(ImGui::GetItemID());
@@ -69,7 +70,9 @@ CodeRow::CodeRow()
 
 bool button(std::string_view caption, const char* id) {
     const std::string label = std::string(caption) + "###" + id;
+    ImGui::PushFont(font_for(TextStyle::Button));
     const bool clicked = ImGui::Button(label.c_str());
+    ImGui::PopFont();
     tab_stop();  // Space or Enter presses it once focused
     return clicked;
 }

@@ -6,8 +6,8 @@
 
 #include <imgui.h>
 
-#include "app/layout.hpp"
 #include "safe/secret.hpp"
+#include "ui/layout.hpp"
 
 namespace orva {
 
@@ -43,8 +43,9 @@ class CodeRow {
     Row row_;
 };
 
-// A button showing `caption`; `id` keeps its identity when the caption changes
-// language. True when clicked, or activated from the keyboard while focused.
-bool button(std::string_view caption, const char* id);
+// A button showing `caption` in the Button text style; `id` keeps its identity
+// when the caption changes language. True when clicked, or activated from the
+// keyboard while focused.
+[[nodiscard]] bool button(std::string_view caption, const char* id);
 
 }  // namespace orva

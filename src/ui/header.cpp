@@ -5,12 +5,12 @@
 
 #include <imgui.h>
 
-#include "app/layout.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
-#include "toolkit/selection.hpp"
 #include "app/style.hpp"
+#include "toolkit/selection.hpp"
 #include "toolkit/tab_order.hpp"
+#include "ui/layout.hpp"
 
 namespace orva {
 namespace {
@@ -43,7 +43,7 @@ bool toggle(const char* caption, bool selected, float width) {
         draw_list->AddRectFilled(min, max, ImGui::IsItemActive() ? TOGGLE_PRESSED : TOGGLE_HOVERED,
                                  rounding);
     } else if (selected) {
-        add_selection_fill(draw_list, min, max, rounding);
+        add_selection_fill(draw_list, min, max, SELECTION, rounding);
     }
     splitter.Merge(draw_list);
     return clicked;

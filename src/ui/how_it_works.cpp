@@ -5,9 +5,9 @@
 
 #include <imgui.h>
 
-#include "app/layout.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
+#include "ui/layout.hpp"
 
 namespace orva {
 

@@ -3,11 +3,11 @@
 
 #include <imgui.h>
 
-#include "app/layout.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/style.hpp"
 #include "ui/fields.hpp"
+#include "ui/layout.hpp"
 
 namespace orva {
 namespace {

@@ -200,6 +200,28 @@ TEST(Bundle, CmakeInstallLaysOutTheSameFolderStripped) {
         << program << " keeps its symbol table";
 }
 
+// `cmake --install` never lays its folder out in the source tree or over it:
+// the default prefix is the home folder, and a checkout cloned there as
+// ~/orva is exactly the folder the install would fill (its README replaced by
+// the user's). Refused before anything is written.
+TEST(Bundle, CmakeInstallRefusesTheSourceTree) {
+    const auto install_into = [](const fs::path& prefix) {
+        return run_tool({ORVA_CMAKE, "--install", ORVA_BUILD_DIR, "--prefix", prefix.string()},
+                        tool_environment(), 60s);
+    };
+    const fs::path source = ORVA_SOURCE_DIR;
+    const fs::path inside = source / "docs";
+    ASSERT_FALSE(fs::exists(inside / FOLDER));
+    ASSERT_NE(install_into(inside), 0) << "installed into the source tree";
+    ASSERT_FALSE(fs::exists(inside / FOLDER));
+
+    const test::TempDir home;
+    fs::create_directory_symlink(source, home.path() / FOLDER);
+    const std::string readme = test::read_text(source / "README.md");
+    EXPECT_NE(install_into(home.path()), 0) << "installed over the checkout";
+    EXPECT_EQ(test::read_text(source / "README.md"), readme);
+}
+
 // The newest symbol version the bundle's programs and the library it carries
 // ask of glibc and of the C++ library (`objdump -T`): none newer than the
 // baseline both READMEs state, glibc 2.34 and the C++ library of GCC 11.

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app/app.hpp"
 #include "app/probe.hpp"
+#include "frame/frame.hpp"
 #include "headless_window.hpp"
 
 namespace orva::testing {

@@ -148,7 +148,8 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
     // Kills from the start of a create to well past its end (0 to 60 ms with
     // the usual 25 ms create): most fall inside the derivation, some between
     // two creates, a few inside the write.
-    const auto create_time = duration_of([&] { orva::create_safe_at(dir_.vault(), code_a, key); });
+    const auto create_time =
+        duration_of([&] { EXPECT_TRUE(orva::create_safe_at(dir_.vault(), code_a, key)); });
     auto random = seeded_generator();
     std::uniform_int_distribution<long> delay_us(0, create_time.count() * 5 / 2);
     Bytes last = read_all(dir_.vault());
@@ -161,7 +162,9 @@ TEST_F(CrashConsistency, CreateKilledAtRandomMomentsLeavesAWholeSafe) {
         kill_loop_after(
             [&](unsigned n) {
                 Key child_key{};
-                orva::create_safe_at(dir_.vault(), (n + i) % 2 ? code_b : code_a, child_key);
+                // Killed at any moment: no outcome of it is ever seen.
+                static_cast<void>(
+                    orva::create_safe_at(dir_.vault(), (n + i) % 2 ? code_b : code_a, child_key));
             },
             std::chrono::microseconds(delay_us(random)), mid_write);
         if (HasFatalFailure()) {
@@ -194,7 +197,8 @@ TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
     ASSERT_EQ(orva::create_safe_at(dir_.vault(), code_a, key), orva::test::CREATED_VAULT_SIZE);
     const Bytes sealed_a = read_all(dir_.vault());
     // Kills from the start of a write to a few writes later.
-    const auto write_time = duration_of([&] { orva::write_vault_at(dir_.vault(), sealed_a); });
+    const auto write_time =
+        duration_of([&] { EXPECT_TRUE(orva::write_vault_at(dir_.vault(), sealed_a)); });
     auto random = seeded_generator();
     std::uniform_int_distribution<long> delay_us(0, std::max<long>(write_time.count() * 4, 500));
 
@@ -207,7 +211,9 @@ TEST_F(CrashConsistency, WriteKilledAtRandomMomentsLeavesOneOfTheTwoFiles) {
         SCOPED_TRACE("kill " + std::to_string(i + 1));
         kill_loop_after(
             [&](unsigned n) {
-                orva::write_vault_at(dir_.vault(), (n + i) % 2 ? sealed_a : sealed_b);
+                // Killed at any moment: no outcome of it is ever seen.
+                static_cast<void>(
+                    orva::write_vault_at(dir_.vault(), (n + i) % 2 ? sealed_a : sealed_b));
             },
             std::chrono::microseconds(delay_us(random)), mid_write);
         if (HasFatalFailure()) {

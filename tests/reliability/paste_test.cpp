@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "files.hpp"
-#include "paste/protocol.hpp"
 #include "paste/helper_process.hpp"
+#include "paste/protocol.hpp"
 #include "process.hpp"
 #include "temp_dir.hpp"
 #include "x_server.hpp"

@@ -14,8 +14,8 @@
 #include <string>
 #include <variant>
 
-#include "files.hpp"
 #include "app/requests.hpp"
+#include "files.hpp"
 #include "safe/operations.hpp"
 #include "temp_dir.hpp"
 #include "vaults.hpp"

@@ -9,8 +9,8 @@
 
 #include <imgui.h>
 
-#include "app/app.hpp"
 #include "app/probe.hpp"
+#include "frame/frame.hpp"
 #include "shell/display_scale.hpp"
 #include "shell/key_feed.hpp"
 

@@ -221,7 +221,7 @@ TEST(OpenSafe, ReadsButNeverWrites) {
     test::write_file(vault, bytes);
     for (std::string_view code : {CODE, std::string_view("wrong")}) {
         Key key{};
-        open_safe_at(vault, code, key);
+        EXPECT_EQ(std::holds_alternative<SecretText>(open_safe_at(vault, code, key)), code == CODE);
         EXPECT_EQ(test::read_file(vault), bytes);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

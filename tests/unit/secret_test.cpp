@@ -167,7 +167,9 @@ TEST(SecretStorageDeathTest, AWritePastEitherEndOfABufferStopsTheProcess) {
         {
             SecretText text("under");
             volatile char* buffer = text.edit_buffer(0);
-            buffer[-1] = 'x';
+            // The canary's last byte flipped: a fixed value would already be
+            // there in one run out of 256, since the canary is random.
+            buffer[-1] = static_cast<char>(~buffer[-1]);
         },
         "")
         << "one byte before the start, then given back";

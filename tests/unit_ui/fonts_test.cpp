@@ -1,9 +1,9 @@
 // Glyph coverage of the real fonts: every font the window can draw with must
 // hold every character the window draws, at a content scale of 1 and of 2, so
 // that nothing falls back to ImGui's '?'. Needs the installed fonts, no GL.
-#include "shell/display_scale.hpp"
 #include "fonts/font_atlas.hpp"
 #include "fonts/font_worker.hpp"
+#include "shell/display_scale.hpp"
 #include "toolkit/memory.hpp"
 
 #include <gtest/gtest.h>
@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/texts.hpp"
 #include "safe/operations.hpp"
 #include "temp_dir.hpp"
-#include "app/texts.hpp"
 
 namespace orva {
 namespace {

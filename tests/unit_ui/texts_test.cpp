@@ -1,11 +1,10 @@
-// The text table: every role in both languages, checked by its UTF-8 length,
-// plus the few structural promises the sections rely on.
+// The text table: every role in both languages, checked against its exact
+// text, plus the few structural promises the sections rely on.
 #include "app/texts.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,41 +12,73 @@
 namespace orva {
 namespace {
 
-struct Lengths {
+struct Expected {
+    std::string_view role;
+    std::string_view english;
+    std::string_view ukrainian;
+    // The byte lengths of the design's table, a check of this transcription.
     std::size_t english_bytes;
     std::size_t ukrainian_bytes;
 };
 
-// Byte lengths of an exact transcription, by role; a lost letter, a retyped
-// dash or quotation mark, or an extra space changes them.
-const std::map<std::string_view, Lengths> LENGTHS = {
-    {"title", {27, 35}},
-    {"subtitle", {90, 125}},
-    {"vault_label", {6, 9}},
-    {"vault_found", {15, 26}},
-    {"vault_missing", {35, 42}},
-    {"open_heading", {13, 25}},
-    {"open_hint", {74, 119}},
-    {"code_hint", {11, 21}},
-    {"open_button", {4, 16}},
-    {"open_tooltip", {107, 157}},
-    {"create_heading", {46, 77}},
-    {"create_note", {66, 93}},
-    {"new_code_hint", {8, 17}},
-    {"create_button", {11, 25}},
-    {"idle_hint", {30, 65}},
-    {"opened_title", {35, 65}},
-    {"opened_note", {60, 91}},
-    {"refused_title", {38, 62}},
-    {"refused_cancelled", {73, 132}},
-    {"refused_no_check", {58, 102}},
-    {"need_new_code", {30, 53}},
-    {"created_message", {57, 110}},
-    {"not_found_message", {43, 78}},
-    {"damaged_message", {22, 41}},
-    {"create_failed_message", {26, 46}},
-    {"how_heading", {12, 22}},
-    {"how_body", {374, 552}},
+// Every text exactly as designed, by role: a changed letter, even one that keeps
+// the length (a swap, "damaged" to "damgaed"), a retyped dash or quotation mark,
+// or an extra space fails.
+const Expected EXPECTED[] = {
+    {"title", "ORVA — a safe, not a gate", "ORVA — сейф, а не гейт", 27, 35},
+    {"subtitle",
+     "The code is a key, not a password to verify. Without the key, the data simply isn't there.",
+     "Код — це ключ, а не пароль на перевірку. Без ключа даних просто немає.", 90, 125},
+    {"vault_label", "Vault:", "Сейф:", 6, 9},
+    {"vault_found", "vault.bin found", "vault.bin знайдено", 15, 26},
+    {"vault_missing", "vault.bin not found next to the app", "vault.bin поряд не знайдено", 35, 42},
+    {"open_heading", "Open the safe", "Відкрити сейф", 13, 25},
+    {"open_hint", "Enter the access code — the app will try to open the safe with this key.",
+     "Уведіть код доступу — програма спробує відкрити сейф цим ключем.", 74, 119},
+    {"code_hint", "access code", "код доступу", 11, 21},
+    {"open_button", "Open", "Відкрити", 4, 16},
+    {"open_tooltip",
+     "Tries to decrypt the data with the key derived from the code. No 'valid/invalid' check — "
+     "just the result.",
+     "Спроба розшифрувати дані ключем із коду. Немає перевірки «вірно/ні» — лише результат.", 107,
+     157},
+    {"create_heading", "Create your own safe (to see the success path)",
+     "Створити власний сейф (щоб побачити успіх)", 46, 77},
+    {"create_note", "Provisioning overwrites vault.bin with a new safe under your code.",
+     "Провізія перезапише vault.bin новим сейфом під ваш код.", 66, 93},
+    {"new_code_hint", "new code", "новий код", 8, 17},
+    {"create_button", "Create safe", "Створити сейф", 11, 25},
+    {"idle_hint", "Enter a code and press 'Open'.", "Уведіть код і натисніть «Відкрити».", 30, 65},
+    {"opened_title",
+     "Safe opened. Working configuration:", "Сейф відкрито. Робоча конфігурація:", 35, 65},
+    {"opened_note", "… the app performs the operation with these parameters …",
+     "… програма виконує операцію з цими параметрами …", 60, 91},
+    {"refused_title", "Data unavailable: the key did not fit.",
+     "Дані недоступні: ключ не підійшов.", 38, 62},
+    {"refused_cancelled",
+     "Operation cancelled. The app changes NOTHING (safe refusal, fail-closed).",
+     "Операцію скасовано. Програма НІЧОГО не змінює (безпечна відмова, fail-closed).", 73, 132},
+    {"refused_no_check", "There is nothing to flip — no boolean code check exists.",
+     "Перемикати нема чого — булевої перевірки коду не існує.", 58, 102},
+    {"need_new_code", "Enter a code for the new safe.", "Уведіть код для нового сейфа.", 30, 53},
+    {"created_message", "Safe created ({n} bytes). Now open it with the same code.",
+     "Сейф створено ({n} байт). Тепер відкрийте його цим самим кодом.", 57, 110},
+    {"not_found_message", "Safe (vault.bin) not found next to the app.",
+     "Сейф (vault.bin) не знайдено поряд із програмою.", 43, 78},
+    {"damaged_message", "Vault file is damaged.", "Файл сейфа пошкоджено.", 22, 41},
+    {"create_failed_message", "Could not create the safe.", "Не вдалося створити сейф.", 26, 46},
+    {"how_heading", "How it works", "Як це працює", 12, 22},
+    {"how_body",
+     "1) The author locks the working data with a key derived from the code (Argon2id + "
+     "ChaCha20-Poly1305).\n2) Only the ciphertext ships inside the app — no code, no key.\n3) At "
+     "runtime the app does NOT check the code; it tries to decrypt. Tag matches — data appears; if "
+     "not — an honest refusal.\nThat is why 'patching the check' is impossible: there is no "
+     "checkmark to patch.",
+     "1) Автор замикає робочі дані ключем із коду (Argon2id + ChaCha20-Poly1305).\n2) У програму "
+     "кладеться лише шифротекст — коду й ключа там немає.\n3) Під час роботи програма НЕ звіряє "
+     "код, а пробує розшифрувати. Тег зійшовся — дані є; ні — чесна відмова.\nСаме тому "
+     "«пропатчити перевірку» неможливо: перевірки-галочки не існує.",
+     374, 552},
 };
 
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -67,16 +98,19 @@ std::size_t count_of(std::string_view text, std::string_view part) {
     return n;
 }
 
-TEST(Texts, EveryRoleHasItsExactLengthInBothLanguages) {
+TEST(Texts, EveryRoleHasItsExactTextInBothLanguages) {
     const Texts& en = texts_for(Language::English);
     const Texts& uk = texts_for(Language::Ukrainian);
-    EXPECT_EQ(LENGTHS.size(), std::size(TEXT_ROLES));
-    for (const TextRole& role : TEXT_ROLES) {
+    ASSERT_EQ(std::size(EXPECTED), std::size(TEXT_ROLES));
+    for (std::size_t i = 0; i < std::size(TEXT_ROLES); ++i) {
+        const TextRole& role = TEXT_ROLES[i];
+        const Expected& expected = EXPECTED[i];
         SCOPED_TRACE(role.name);
-        const auto lengths = LENGTHS.find(role.name);
-        ASSERT_NE(lengths, LENGTHS.end());
-        EXPECT_EQ((en.*role.text).size(), lengths->second.english_bytes) << en.*role.text;
-        EXPECT_EQ((uk.*role.text).size(), lengths->second.ukrainian_bytes) << uk.*role.text;
+        ASSERT_EQ(expected.role, role.name);
+        EXPECT_EQ(expected.english.size(), expected.english_bytes);
+        EXPECT_EQ(expected.ukrainian.size(), expected.ukrainian_bytes);
+        EXPECT_EQ(en.*role.text, expected.english);
+        EXPECT_EQ(uk.*role.text, expected.ukrainian);
     }
 }
 

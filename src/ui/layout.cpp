@@ -1,4 +1,4 @@
-#include "app/layout.hpp"
+#include "ui/layout.hpp"
 
 #include <imgui_internal.h>
 
@@ -43,7 +43,9 @@ bool section_header(std::string_view probe_name, const std::string& text, ImU32 
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, HEADER_HOVERED);
     ImGui::PushStyleColor(ImGuiCol_HeaderActive, HEADER_PRESSED);
+    ImGui::PushFont(font_for(TextStyle::Button));
     const bool open = ImGui::CollapsingHeader(text.c_str());
+    ImGui::PopFont();
     tab_stop();
     ImGui::PopStyleColor(3);
     ImGui::PopStyleVar();

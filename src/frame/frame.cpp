@@ -1,21 +1,21 @@
 // The frame: one panel over the whole window, its sections in a fixed order.
-#include "app/app.hpp"
+#include "frame/frame.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "toolkit/edit_copies.hpp"
-#include "app/layout.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/requests.hpp"
-#include "safe/vault_reader.hpp"
 #include "app/style.hpp"
-#include "toolkit/tab_order.hpp"
 #include "app/texts.hpp"
+#include "safe/vault_reader.hpp"
+#include "toolkit/edit_copies.hpp"
+#include "toolkit/tab_order.hpp"
 #include "ui/create_section.hpp"
 #include "ui/header.hpp"
 #include "ui/how_it_works.hpp"
+#include "ui/layout.hpp"
 #include "ui/open_section.hpp"
 #include "ui/status_area.hpp"
 

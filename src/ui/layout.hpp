@@ -21,14 +21,14 @@ void space(float points);
 void label(std::string_view probe_name, std::string_view text, ImU32 colour,
            TextStyle style = TextStyle::Body);
 
-// A collapsible section header in `colour`, closed at first, on fills under
-// the pointer and while pressed on which that text stays legible. Its identity is
-// the hash of `text`, so each language keeps its own open or closed state.
-// Returns whether the section is open.
-bool section_header(std::string_view probe_name, const std::string& text, ImU32 colour);
+// A collapsible section header in `colour` and the Button text style, closed at first, on fills
+// under the pointer and while pressed on which that text stays legible. Its identity is the hash of
+// `text`, so each language keeps its own open or closed state. Returns whether the section is open.
+[[nodiscard]] bool section_header(std::string_view probe_name, const std::string& text,
+                                  ImU32 colour);
 
 // A row of items laid out left to right, each centred vertically in a row of
-// `height` pixels. Call place() with an item's height before drawing it.
+// `height` window units. Call place() with an item's height before drawing it.
 class Row {
   public:
     explicit Row(float height);
@@ -36,7 +36,7 @@ class Row {
     Row(const Row&) = delete;
     Row& operator=(const Row&) = delete;
 
-    // Puts the cursor for an item `item_height` pixels high after the previous one.
+    // Puts the cursor for an item `item_height` window units high after the previous one.
     void place(float item_height);
     // The same at the screen position `x`.
     void place_at(float x, float item_height);
@@ -54,7 +54,7 @@ class Row {
 inline float line_height() {
     return ImGui::GetFontSize();
 }
-// Height of a framed widget (button, field, header) with `padding_y` pixels of padding.
+// Height of a framed widget (button, field, header) with `padding_y` window units of padding.
 inline float frame_height(float padding_y) {
     return ImGui::GetFontSize() + 2.0f * padding_y;
 }

@@ -33,9 +33,9 @@
 
 namespace orva {
 
-// Installs the style at `scale` pixels per point and returns the start state:
+// Installs the style at `scale` window units per point and returns the start state:
 // empty codes, Idle, Ukrainian.
-SafeApp create_app(float scale);
+[[nodiscard]] SafeApp create_app(float scale);
 
 // One frame: draws the whole window from `app` into the current ImGui frame
 // (between ImGui::NewFrame and ImGui::Render).
@@ -49,6 +49,6 @@ inline constexpr int LAYOUT_FRAMES = 2;
 
 // Whether an idle window is out of date: the vault indicator of the last frame
 // drawn disagrees with the file system now.
-bool vault_indicator_outdated(const SafeApp& app);
+[[nodiscard]] bool vault_indicator_outdated(const SafeApp& app);
 
 }  // namespace orva
