@@ -1,6 +1,7 @@
 #include "shell/frame_pacer.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace orva {
 
@@ -19,20 +20,25 @@ constexpr double SLACK = 1e-6;
 FramePacer::FramePacer(double period) : period_(period) {}
 
 FramePacer::Step FramePacer::next(double now) const {
-    if (asked_ || moved_) {
+    if (asked_) {
         return {.draw = true};
     }
-    if (!paced_ && !held_) {
+    if (!moved_ && !paced_ && !held_) {
         return {.draw = false, .wait = IDLE_WAKE_SECONDS, .idle = true};
     }
-    // A held picture waits for the pace of the pictures shown, a settling
-    // frame for that of the frames laid out.
-    double due = 0.0;
+    // The frame is due for the first of the reasons to draw one: motion once
+    // it has had its share of the time, a settling frame at the pace of the
+    // frames laid out, a held picture at the pace of the pictures shown.
+    double due = std::numeric_limits<double>::infinity();
+    if (moved_) {
+        const double share = layout_seconds_ * (1 - MOTION_LAYOUT_SHARE) / MOTION_LAYOUT_SHARE;
+        due = last_frame_ + std::min(period_, share);
+    }
     if (paced_) {
-        due = last_frame_ + period_;
+        due = std::min(due, last_frame_ + period_);
     }
     if (held_) {
-        due = std::max(due, last_shown_ + period_);
+        due = std::min(due, last_shown_ + period_);
     }
     if (now >= due - SLACK) {
         return {.draw = true};

@@ -4,8 +4,10 @@
 // wheel, the window's focus, size or exposure) is laid out and shown at once,
 // whatever the pace of the frames before it. Pointer motion is laid out at
 // once too, since only a layout tells whether it changes the picture (a
-// hover): its picture is shown at once after a rest, and otherwise at most
-// once per display refresh, however fast the motion comes; so are the frames
+// hover), unless layouts are dear (a mebibyte in a field): then motion waits
+// until MOTION_LAYOUT_SHARE of the time since the last frame went to it, and
+// at most a period. Its picture is shown at once after a rest, and otherwise
+// at most once per display refresh, however fast the motion comes; so are the frames
 // nobody asked for (settling frames, a changed vault indicator). A frame that
 // changes nothing that the next one starts from (frame_settle.hpp) is the
 // last: between frames the loop waits for events rather than spinning.
@@ -24,6 +26,8 @@ class FramePacer {
     // Without events the loop still wakes this often, so that the caller can
     // see whether the vault indicator went out of date.
     static constexpr double IDLE_WAKE_SECONDS = 0.5;
+    // The most of its time the loop spends laying out frames for motion.
+    static constexpr double MOTION_LAYOUT_SHARE = 0.2;
 
     // What the loop does next: lay out a frame now, or wait for events for
     // `wait` seconds. `idle` when no frame is due at all: a wait that ends
@@ -51,6 +55,8 @@ class FramePacer {
 
     // The loop lays out a frame at `now`: what was due is served.
     void began(double now);
+    // The frame's layout took `seconds`.
+    void laid_out(double seconds) { layout_seconds_ = seconds; }
     // Whether the frame laid out at `now`, whose picture differs from the one
     // on screen, may be shown now: when input asked for it, after a rest (no
     // picture shown for a period) or when the screen has none yet. Otherwise
@@ -68,6 +74,7 @@ class FramePacer {
     double period_;
     double last_frame_ = 0.0;
     double last_shown_ = 0.0;
+    double layout_seconds_ = 0.0;
     bool ever_shown_ = false;
     bool asked_ = true;  // the first frame
     bool moved_ = false;

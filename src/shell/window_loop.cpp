@@ -240,6 +240,7 @@ void run_frame(FrameLoop& loop, double now) {
     loop.pacer.began(now);
     new_frame(loop.window, loop.follower);
     orva::step_frame(loop.app);
+    loop.pacer.laid_out(glfwGetTime() - now);
     if (loop.settle.changed(loop.app)) {
         loop.pacer.settle();
     }

@@ -35,6 +35,7 @@ struct Simulation {
     FramePacer pacer{PERIOD};
     double now = 0.0;
     double frame_cost = 0.004;
+    double layout_cost = LAYOUT_COST;
     std::function<Outcome(double)> frame = [](double) { return Outcome{}; };
     std::vector<double> laid_out;
     std::vector<double> shown;
@@ -66,12 +67,13 @@ struct Simulation {
             }
             take_arrived();
             pacer.began(now);
+            pacer.laid_out(layout_cost);
             laid_out.push_back(now);
             const Outcome outcome = frame(now);
             if (outcome.state) {
                 pacer.settle();
             }
-            double cost = LAYOUT_COST;
+            double cost = layout_cost;
             if (outcome.picture || held) {
                 if (pacer.show_now(now)) {
                     pacer.shown(now);
@@ -144,6 +146,25 @@ TEST(FramePacer, MotionFasterThanTheDisplayShowsAtMostOnePicturePerRefresh) {
         for (const double wait : sim.waits) {
             ASSERT_GT(wait, 0.0);  // GLFW takes only positive time-outs
         }
+    }
+}
+
+// Where a layout is dear (a mebibyte in a field), motion takes no more than
+// its share of the time, and never more than a layout per period.
+TEST(FramePacer, MotionLaysOutNoMoreThanItsShareWhereLayoutsAreDear) {
+    for (const double layout : {0.002, 0.007}) {
+        SCOPED_TRACE(layout);
+        Simulation sim = settled();
+        sim.layout_cost = layout;
+        sim.frame = [](double) { return Simulation::Outcome{.picture = false}; };
+        sim.run(motion(1.0, 1.0), 2.5);
+        const std::vector<double> laid = Simulation::from(sim.laid_out, 1.0);
+        const double gap = std::min(PERIOD, layout * (1 - FramePacer::MOTION_LAYOUT_SHARE) /
+                                                FramePacer::MOTION_LAYOUT_SHARE);
+        for (std::size_t i = 1; i < laid.size(); ++i) {
+            EXPECT_GE(laid[i] - laid[i - 1], gap - 1e-6) << "layout " << i;
+        }
+        EXPECT_GE(laid.size(), static_cast<std::size_t>(0.9 / gap));
     }
 }
 
