@@ -23,7 +23,7 @@
 //       EDGE changed
 //   window_probe outcome PID KEY R G B  presses KEY (an X keysym name) and
 //       prints the milliseconds to the first picture that holds the colour
-//       R G B somewhere
+//       R G B somewhere, and the number of pictures drawn before it
 //   window_probe close PID  asks PID's window to close, as a window manager
 //
 // A frame is counted as the X server's report of a drawing to the window
@@ -680,6 +680,7 @@ int outcome(Display* display, int pid, const char* key_name, int red, int green,
     XSync(display, False);
     FrameCount count;
     counter.until_quiet(count, 5.0);
+    count = {};
     if (holds_colour(display, target, red, green, blue)) {
         return fail("the colour is on screen before the key");
     }
@@ -693,7 +694,7 @@ int outcome(Display* display, int pid, const char* key_name, int red, int green,
         }
         const double drawn = count.last;
         if (holds_colour(display, target, red, green, blue)) {
-            std::printf("%.2f\n", (drawn - sent) * 1e3);
+            std::printf("%.2f %ld\n", (drawn - sent) * 1e3, count.frames - 1);
             return 0;
         }
     }
