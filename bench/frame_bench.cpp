@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include "app/access_record.hpp"
 #include "app/probe.hpp"
 #include "frame/frame.hpp"
 #include "headless_window.hpp"
@@ -90,6 +91,23 @@ void update_opened_sections_open_bench(benchmark::State& state) {
 }
 BENCHMARK(update_opened_sections_open_bench)
     ->Name("update_opened_sections_open")
+    ->Unit(benchmark::kMicrosecond);
+
+// The same frame recorded for an assistive client, as while one is on the
+// accessibility bus (the bridge's own work is not in it).
+void update_opened_sections_open_recorded_bench(benchmark::State& state) {
+    test::HeadlessWindow window;
+    if (!show_everything(state, window)) {
+        return;
+    }
+    AccessRecord record;
+    set_access_record(&record);
+    run_frames(state, window);
+    set_access_record(nullptr);
+    state.counters["controls"] = static_cast<double>(record.controls.size());
+}
+BENCHMARK(update_opened_sections_open_recorded_bench)
+    ->Name("update_opened_sections_open_recorded")
     ->Unit(benchmark::kMicrosecond);
 
 // The frame that takes one typed character into the focused Open field. Every

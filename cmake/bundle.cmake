@@ -8,7 +8,7 @@
 # and the vault.bin beside the program stays.
 
 # The programs of the bundle, side by side at the top of the folder.
-set(ORVA_BUNDLE_PROGRAMS orva orva-paste)  # orva-paste: the paste helper orva starts
+set(ORVA_BUNDLE_PROGRAMS orva)  # its own paste helper too
 set(ORVA_BUNDLE_FOLDER orva)
 
 # Without a prefix of the user's own, the folder goes where the archive's
@@ -57,7 +57,8 @@ install(TARGETS ${ORVA_BUNDLE_PROGRAMS} RUNTIME_DEPENDENCY_SET orva_carried RUNT
 
 # Carried: GLFW, which Debian ships as a shared library only (libsodium and stb
 # are linked in). Everything else the programs load is a desktop's baseline:
-# glibc, libstdc++, libGL, Xlib and XCB, fontconfig and FreeType.
+# glibc, libstdc++, libGL, Xlib and XCB, fontconfig and FreeType, and for the
+# accessibility bus GLib, ATK and its AT-SPI bridge (wherever GTK runs).
 install(RUNTIME_DEPENDENCY_SET orva_carried
   PRE_INCLUDE_REGEXES "^libglfw\\.so"
   PRE_EXCLUDE_REGEXES ".*"

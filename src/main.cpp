@@ -1,5 +1,6 @@
 // Process entry: the process hardened, the native window and its OpenGL
-// context created; shell/window_loop runs it from there.
+// context created; shell/window_loop runs it from there. Started as the paste
+// helper, the process reads the clipboard instead (paste/helper_entry.hpp).
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/palette.hpp"
-#include "fonts/font_worker.hpp"
+#include "paste/helper_entry.hpp"
 #include "safe/hardening.hpp"
 #include "safe/sealing.hpp"
 #include "shell/window_fill.hpp"
@@ -26,17 +27,6 @@ void remember_error(int, const char* description) {
 int fail() {
     std::fprintf(stderr, "Error: %s\n", g_glfw_error.c_str());
     return 1;
-}
-
-// The primary monitor's content scale: the pixels per point the first fonts
-// are rasterised at, before the window exists (1 without a monitor).
-float monitor_scale() {
-    float scale = 1.0f;
-    float ignored = 1.0f;
-    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
-        glfwGetMonitorContentScale(monitor, &scale, &ignored);
-    }
-    return scale > 0.0f ? scale : 1.0f;
 }
 
 // The window at its size in points, with its OpenGL 3.2 core context current,
@@ -73,27 +63,29 @@ std::optional<orva::Window> create_window() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The window starts its own image again for each paste; that start reads
+    // the clipboard and nothing else.
+    if (orva::paste::started_as_helper(argc, argv)) {
+        return orva::paste::run_helper();
+    }
     // Before anything can hold a secret: no core dump, no tracing, and a
     // file-size limit makes a create fail rather than end the window.
     orva::harden_process();
     // libsodium starts once, before any safe operation; without a random
     // source it reports failure here and a create ends in CreateFailed.
     orva::crypto_init();
-    // Fonts are planned and rasterised while GLFW starts and loads the driver.
-    orva::FontWorker font_worker;
     glfwSetErrorCallback(remember_error);
     if (glfwInit() == GLFW_FALSE) {
         return fail();
     }
-    font_worker.build_at(monitor_scale());
     std::optional<orva::Window> window = create_window();
     if (!window) {
         const int status = fail();
         glfwTerminate();
         return status;
     }
-    orva::run_window(*window, font_worker);
+    orva::run_window(*window);
     glfwDestroyWindow(window->handle);
     glfwTerminate();
     return 0;

@@ -67,9 +67,13 @@ const MappedFile* font_data(const std::string& path) {
 
 // Glyph ranges must stay alive as long as the fonts that use them, beyond
 // the plan they came from.
-const ImWchar* kept_ranges_of(const std::vector<ImWchar>& code_points) {
+const ImWchar* kept_ranges(const std::vector<ImWchar>& ranges) {
     static std::set<std::vector<ImWchar>> kept;
-    return kept.insert(ranges_of(code_points)).first->data();
+    return kept.insert(ranges).first->data();
+}
+
+const ImWchar* kept_ranges_of(const std::vector<ImWchar>& code_points) {
+    return kept_ranges(ranges_of(code_points));
 }
 
 ImFont* add_file(ImFontAtlas& atlas, const FontFile& file, float pixels, const ImWchar* ranges,
@@ -102,6 +106,8 @@ bool loaded(Face face, float points) {
 
 // One font for each size of `face` among the text styles, in their order.
 void add_face(ImFontAtlas& atlas, Face face, const FacePlan& plan, float scale) {
+    // The ranges must stay alive as long as the fonts, beyond the plan.
+    const ImWchar* ranges = kept_ranges(plan.ranges);
     // Horizontal oversampling sharpens sub-pixel placement of small text; at a
     // content scale of 2 the glyphs are large enough without it, and it would
     // multiply the atlas area.
@@ -110,8 +116,7 @@ void add_face(ImFontAtlas& atlas, Face face, const FacePlan& plan, float scale) 
         const float points = style.points;
         if (style.face != face || loaded(face, points))
             continue;
-        ImFont* font =
-            add_file(atlas, plan.primary, points * scale, glyph_ranges(face), false, oversample);
+        ImFont* font = add_file(atlas, plan.primary, points * scale, ranges, false, oversample);
         if (font == nullptr)
             continue;
         for (const Fallback& fallback : plan.fallbacks)
@@ -123,7 +128,7 @@ void add_face(ImFontAtlas& atlas, Face face, const FacePlan& plan, float scale) 
 
 }  // namespace
 
-bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale) {
+bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale, Faces faces) {
     loaded_fonts.clear();
     // stb_truetype keeps fractional sizes such as 15.5 exactly.
     atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
@@ -131,7 +136,8 @@ bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale) {
     // would nearly double the texture the driver keeps.
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     for (Face face : {Face::Proportional, Face::Monospace}) {
-        if (plan.of(face).found)
+        const bool wanted = face == Face::Proportional || faces == Faces::All;
+        if (wanted && plan.of(face).found)
             add_face(atlas, face, plan.of(face), scale);
     }
     if (loaded_fonts.empty()) {
@@ -144,8 +150,8 @@ bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale) {
     return true;
 }
 
-bool load_fonts(ImFontAtlas& atlas, float scale) {
-    return load_fonts(atlas, plan_fonts(), scale);
+bool load_fonts(ImFontAtlas& atlas, float scale, Faces faces) {
+    return load_fonts(atlas, plan_fonts(), scale, faces);
 }
 
 void release_font_files(ImFontAtlas& atlas) {

@@ -10,19 +10,22 @@
 
 namespace orva {
 
-// Loads the (face, size) of every text style into `atlas` at `scale` pixels
-// per point, once for styles that share them, in the table's order: Body's
-// font is added first, so it is ImGui's default. Each face rasterises its
-// glyph ranges; a code point its primary file lacks is merged in from the
-// plan's fallback files. Returns false when no font file could be read
-// (ImGui's own font stands in).
-// Touches no ImGui context, so it may build an atlas of its own on another
-// thread while no context exists (see font_worker.hpp); the fonts it records
-// for font_for are read only once that thread has been joined.
-bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale);
+// Which faces an atlas holds: the window's first frame draws no opened text,
+// so it is drawn with the proportional face alone and the monospace face,
+// the larger part of the atlas, comes in right after it.
+enum class Faces { FirstFrame, All };
+
+// Loads the (face, size) of every text style of `faces` into `atlas` at
+// `scale` pixels per point, once for styles that share them, in the table's
+// order: Body's font is added first, so it is ImGui's default. Each face
+// rasterises its plan's ranges; a code point its primary file lacks is merged
+// in from the plan's fallback files. Returns false when no font file could be
+// read (ImGui's own font stands in). A style whose face was left out draws in
+// the default font.
+bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale, Faces faces = Faces::All);
 
 // The same with a plan made now.
-bool load_fonts(ImFontAtlas& atlas, float scale);
+bool load_fonts(ImFontAtlas& atlas, float scale, Faces faces = Faces::All);
 
 // Once the atlas is built: frees its copies of the font files (and their
 // configurations) and gives back the pages of the files it read; its fonts
@@ -33,8 +36,9 @@ void release_font_files(ImFontAtlas& atlas);
 void release_built_copies(ImFontAtlas& atlas);
 
 // The loaded font of `style`. A style whose face loaded but whose size did not
-// is a fault: it stops a debug build; elsewhere, and when no file of the face
-// could be found at all, the atlas's default font stands in.
+// is a fault: it stops a debug build; elsewhere, and when the face was left
+// out or no file of it could be found at all, the atlas's default font stands
+// in.
 ImFont* font_for(TextStyle style);
 
 }  // namespace orva

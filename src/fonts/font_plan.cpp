@@ -26,12 +26,6 @@ constexpr ImWchar MARKS[] = {0x2139 /* ℹ */, 0x25CF /* ● */, 0x2714 /* ✔ *
 // and an opened text holds it for bytes that were not UTF-8.
 constexpr ImWchar REPLACEMENT = 0xFFFD;
 
-// Basic Latin, Latin-1, Cyrillic, General Punctuation, the marks and U+FFFD.
-constexpr ImWchar MONOSPACE_RANGES[] = {
-    0x0020, 0x007E, 0x00A0, 0x00FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x2139, 0x2139,
-    0x25CF, 0x25CF, 0x2714, 0x2714, 0x2718, 0x2718, 0xFFFD, 0xFFFD, 0,
-};
-
 // The family the texts are drawn in, as fontconfig is asked for it.
 constexpr const char* PROPORTIONAL_FAMILY = "sans-serif";
 constexpr const char* MONOSPACE_FAMILY = "monospace";
@@ -136,6 +130,42 @@ bool usable(FcPattern* font, FontFile& file, FcCharSet*& charset) {
     return true;
 }
 
+// Every character of `charset` in the Basic Multilingual Plane (ImGui 1.86
+// holds no other), controls and surrogates left out, as range pairs.
+std::vector<ImWchar> coverage_ranges(const FcCharSet* charset) {
+    std::vector<ImWchar> ranges;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    bool open = false;
+    FcChar32 last = 0;
+    for (FcChar32 page = FcCharSetFirstPage(charset, map, &next); page != FC_CHARSET_DONE;
+         page = FcCharSetNextPage(charset, map, &next)) {
+        if (page > 0xFFFF) {
+            break;
+        }
+        for (FcChar32 i = 0; i < 256; ++i) {
+            const FcChar32 c = page + i;
+            const bool drawn = (map[i / 32] >> (i % 32) & 1) != 0 && c >= 0x20 &&
+                               !(c >= 0x7F && c < 0xA0) && !(c >= 0xD800 && c <= 0xDFFF);
+            if (drawn && !(open && c == last + 1)) {
+                if (open) {
+                    ranges.push_back(static_cast<ImWchar>(last));
+                }
+                ranges.push_back(static_cast<ImWchar>(c));
+                open = true;
+            }
+            if (drawn) {
+                last = c;
+            }
+        }
+    }
+    if (open) {
+        ranges.push_back(static_cast<ImWchar>(last));
+    }
+    ranges.push_back(0);
+    return ranges;
+}
+
 std::vector<ImWchar> lacking(FcCharSet* charset, const std::vector<ImWchar>& points) {
     std::vector<ImWchar> missing;
     for (ImWchar c : points)
@@ -163,6 +193,8 @@ FacePlan plan_face(const char* family, Face face) {
         FcCharSet* charset = nullptr;
         if (usable(fonts->fonts[i], plan.primary, charset)) {
             missing = lacking(charset, required_points(face));
+            plan.ranges = face == Face::Monospace ? coverage_ranges(charset)
+                                                  : ranges_of(required_points(face));
             plan.found = true;
         }
     }
@@ -236,14 +268,6 @@ std::vector<ImWchar> ranges_of(std::span<const ImWchar> code_points) {
     }
     ranges.push_back(0);
     return ranges;
-}
-
-const ImWchar* glyph_ranges(Face face) {
-    if (face == Face::Monospace) {
-        return MONOSPACE_RANGES;
-    }
-    static const std::vector<ImWchar> proportional = ranges_of(required_points(face));
-    return proportional.data();
 }
 
 }  // namespace orva

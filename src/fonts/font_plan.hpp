@@ -26,6 +26,12 @@ struct Fallback {
 struct FacePlan {
     bool found = false;  // false: no usable file of the face's family at all
     FontFile primary;
+    // What the atlas rasterises from the primary file, as ImGui's
+    // zero-terminated range pairs: the proportional face its required code
+    // points alone; the monospace face, which draws opened texts made
+    // anywhere, every character of the Basic Multilingual Plane the file has,
+    // so that what it draws depends on the font and never on an opened text.
+    std::vector<ImWchar> ranges;
     std::vector<Fallback> fallbacks;
     std::vector<ImWchar> uncovered;  // required code points no installed font has
 };
@@ -47,12 +53,5 @@ FontPlan plan_fonts();
 
 // ImGui's zero-terminated range pairs for exactly `code_points`.
 std::vector<ImWchar> ranges_of(std::span<const ImWchar> code_points);
-
-// What the atlas rasterises for `face`, as ImGui's zero-terminated range
-// pairs, alive for the whole process. The proportional face rasterises its
-// required code points alone; the monospace face whole ranges (Latin, Latin-1,
-// Cyrillic, general punctuation), since an opened text made elsewhere may hold
-// any of them.
-const ImWchar* glyph_ranges(Face face);
 
 }  // namespace orva

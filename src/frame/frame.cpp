@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/access_record.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/requests.hpp"
@@ -29,6 +30,7 @@ void show_panel(const Texts& texts, SafeApp& app) {
     show_header(texts, app.language);
     space(2.0f);
     label("subtitle", texts.subtitle, TEXT_DIM, TextStyle::Subtitle);
+    access_item(AccessRole::Label, "subtitle", texts.subtitle);
     space(8.0f);
 
     const bool vault_present = vault_exists();
@@ -67,6 +69,9 @@ SafeApp create_app(float scale) {
 void update(SafeApp& app) {
     // Chosen before anything is drawn: a toggle clicked below shows next frame.
     const Texts& texts = texts_for(app.language);
+    if (AccessRecord* record = access_record()) {
+        record->controls.clear();
+    }
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
@@ -89,6 +94,9 @@ void update(SafeApp& app) {
     ImGui::End();
     // No copy of a code outlives its field's editing.
     forget_edit_copies();
+    // An action for a control this frame did not draw (a closed section's) is
+    // not kept for later.
+    drop_access_actions();
 }
 
 bool vault_indicator_outdated(const SafeApp& app) {

@@ -2,38 +2,55 @@
 
 #include <imgui.h>
 
-#include <filesystem>
-#include <optional>
-#include <string>
+#include <cstdio>
 
 #include "paste/helper_process.hpp"
 #include "paste/protocol.hpp"
-#include "safe/program_folder.hpp"
 #include "safe/secret.hpp"
 
 namespace orva {
 namespace {
 
-// The helper lies beside the program: build/orva-paste, or in the folder of
-// the bundle. Empty when the program's own path cannot be read.
-const std::string& helper_path() {
-    static const std::string path = [] {
-        const std::optional<std::filesystem::path> folder = program_folder();
-        return folder ? (*folder / "orva-paste").string() : std::string();
-    }();
-    return path;
-}
-
 SecretText g_pasted;
+
+// Whether pastes wait for the owner again after one that timed out.
+enum class Gate {
+    Open,
+    TimedOut,  // in this frame: what came meanwhile is not polled yet
+    CatchingUp,
+};
+Gate g_gate = Gate::Open;
+
+void tell_helper_not_started() {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fputs(
+            "orva: paste is unavailable: the program could not start its own file "
+            "again as the paste helper (/proc/self/exe)\n",
+            stderr);
+    }
+}
 
 const char* read_clipboard(void*) {
     g_pasted.clear();
-    const std::string& helper = helper_path();
-    if (helper.empty() ||
-        paste_through_helper(helper.c_str(), paste::TIME_LIMIT, g_pasted) != PasteOutcome::Pasted) {
+    if (g_gate != Gate::Open) {
         return nullptr;
     }
-    return g_pasted.c_str();
+    switch (paste_through_helper(OWN_IMAGE, paste::TIME_LIMIT, g_pasted)) {
+        case PasteOutcome::Pasted:
+            return g_pasted.c_str();
+        case PasteOutcome::TimedOut:
+            g_gate = Gate::TimedOut;
+            break;
+        case PasteOutcome::NotStarted:
+            tell_helper_not_started();
+            break;
+        case PasteOutcome::Nothing:
+        case PasteOutcome::Unavailable:
+            break;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -53,6 +70,17 @@ void read_clipboard_safely(GLFWwindow* window) {
 void forget_pasted_text() {
     if (!g_pasted.empty()) {
         g_pasted.clear();
+    }
+}
+
+// What came during the wait is polled before the next frame; the key taps
+// hand it on over the frames after, and the window has caught up once no
+// input waits after a frame that followed that poll.
+void after_frame_input(bool input_waits) {
+    if (g_gate == Gate::TimedOut) {
+        g_gate = Gate::CatchingUp;
+    } else if (g_gate == Gate::CatchingUp && !input_waits) {
+        g_gate = Gate::Open;
     }
 }
 

@@ -1,5 +1,5 @@
-// orva-paste: reads the X clipboard for the window and hands the text over on
-// standard output (see protocol.hpp), then exits.
+// The paste helper: reads the X clipboard for the window and hands the text
+// over on standard output (see protocol.hpp), then exits.
 //
 // It runs as a process of its own so that the copies an X connection keeps
 // of what it read (XCB's input buffer, freed unwiped with the connection) end
@@ -7,20 +7,22 @@
 // window gives it nothing but DISPLAY and XAUTHORITY, and kills it when the
 // paste takes too long.
 #include <sodium.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <new>
 
+#include "paste/helper_entry.hpp"
 #include "paste/protocol.hpp"
 #include "paste/selection_transfer.hpp"
 #include "safe/hardening.hpp"
 
+namespace orva::paste {
 namespace {
-
-using namespace orva::paste;
 
 // A transfer in pieces gives up when the next one takes longer than this.
 constexpr std::chrono::milliseconds PIECE_TIME_LIMIT{1000};
@@ -50,7 +52,7 @@ int hand_over(const orva::SecretBytes& text) {
     return write_all(&length, sizeof length) && write_all(text.data(), text.size()) ? 0 : FAILED;
 }
 
-int paste(xcb_connection_t* connection) {
+int read_and_hand_over(xcb_connection_t* connection) {
     const auto whole = std::chrono::steady_clock::now() + TIME_LIMIT;
     orva::SecretBytes text;  // wiped when released
     switch (read_clipboard_selection(connection, {whole, PIECE_TIME_LIMIT}, text)) {
@@ -69,10 +71,17 @@ int paste(xcb_connection_t* connection) {
 
 }  // namespace
 
-int main() {
+bool started_as_helper(int argc, char** argv) noexcept {
+    return argc == 2 && std::strcmp(argv[0], HELPER_NAME) == 0 &&
+           std::strcmp(argv[1], HELPER_MARKER) == 0;
+}
+
+int run_helper() noexcept {
     // Not dumpable, no core file: what it holds is the paste.
     orva::harden_process();
     ::alarm(LAST_SECONDS);
+    // Seen as orva-paste in ps and /proc, not as the window it was started from.
+    ::prctl(PR_SET_NAME, HELPER_NAME, 0, 0, 0);
     if (sodium_init() < 0) {  // the secret storage rests on it
         return FAILED;
     }
@@ -83,10 +92,12 @@ int main() {
     }
     int status = FAILED;
     try {
-        status = paste(connection);
+        status = read_and_hand_over(connection);
     } catch (const std::bad_alloc&) {
         status = FAILED;
     }
     xcb_disconnect(connection);
     return status;
 }
+
+}  // namespace orva::paste

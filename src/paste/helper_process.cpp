@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "paste/helper_answer.hpp"
+#include "paste/helper_entry.hpp"
 #include "paste/protocol.hpp"
 #include "paste/readable.hpp"
 
@@ -22,6 +24,8 @@ namespace orva {
 namespace {
 
 using paste::Clock;
+using paste::Read;
+using paste::read_helper_answer;
 
 // Where the X server is and how to be let in: the helper's whole environment.
 // Without XAUTHORITY the X library reads ~/.Xauthority (ssh -X and some
@@ -89,8 +93,9 @@ std::optional<Started> start(const char* helper) {
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    char name[] = "orva-paste";
-    char* argv[] = {name, nullptr};
+    std::string name = paste::HELPER_NAME;
+    std::string marker = paste::HELPER_MARKER;
+    char* argv[] = {name.data(), marker.data(), nullptr};
     pid_t pid = -1;
     const int failed = ::posix_spawn(&pid, helper, &actions, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
@@ -105,60 +110,6 @@ std::optional<Started> start(const char* helper) {
         return std::nullopt;
     }
     return Started{pid, pipe_ends[0]};
-}
-
-enum class Read { Done, Ended, Late, Failed };
-
-// Reads exactly `size` bytes into `into` before `until`.
-Read read_exactly(int fd, void* into, std::size_t size, Clock::time_point until) {
-    auto* at = static_cast<char*>(into);
-    while (size > 0) {
-        const ssize_t got = ::read(fd, at, size);
-        if (got > 0) {
-            at += got;
-            size -= static_cast<std::size_t>(got);
-            continue;
-        }
-        if (got == 0) {
-            return Read::Ended;
-        }
-        if (errno != EAGAIN && errno != EINTR) {
-            return Read::Failed;
-        }
-        switch (paste::wait_readable(fd, until)) {
-            case paste::Readable::Ready:
-                break;
-            case paste::Readable::Late:
-                return Read::Late;
-            case paste::Readable::Failed:
-                return Read::Failed;
-        }
-    }
-    return Read::Done;
-}
-
-// The text the helper sends: its length, the bytes, the end of the stream.
-Read read_answer(int fd, Clock::time_point until, SecretText& text) {
-    paste::Length length = 0;
-    Read read = read_exactly(fd, &length, sizeof length, until);
-    if (read != Read::Done) {
-        return read;
-    }
-    if (length > paste::MAX_TEXT_BYTES) {
-        return Read::Failed;
-    }
-    try {
-        read = read_exactly(fd, text.edit_buffer(length), length, until);
-    } catch (const std::bad_alloc&) {
-        return Read::Failed;
-    }
-    text.settle();
-    if (read != Read::Done) {
-        return read == Read::Ended ? Read::Failed : read;
-    }
-    char more = 0;
-    read = read_exactly(fd, &more, 1, until);
-    return read == Read::Ended ? Read::Done : read == Read::Done ? Read::Failed : read;
 }
 
 // The helper's exit status if it exits before `until` (at once when
@@ -202,9 +153,9 @@ PasteOutcome paste_through_helper(const char* helper, std::chrono::milliseconds 
     } catch (const std::bad_alloc&) {
     }
     if (!helper_process) {
-        return PasteOutcome::Unavailable;
+        return PasteOutcome::NotStarted;
     }
-    const Read read = read_answer(helper_process->output, until, text);
+    const Read read = read_helper_answer(helper_process->output, until, text);
     ::close(helper_process->output);
     const bool answered = read == Read::Done || read == Read::Ended;
     const std::optional<int> status = finish(helper_process->pid, until, !answered);

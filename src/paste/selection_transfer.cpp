@@ -12,6 +12,7 @@
 
 #include "paste/protocol.hpp"
 #include "paste/readable.hpp"
+#include "paste/selection_answer.hpp"
 
 namespace orva::paste {
 namespace {
@@ -118,45 +119,24 @@ PropertyReply take_property(xcb_connection_t* connection, xcb_window_t window,
     return PropertyReply(xcb_get_property_reply(connection, cookie, nullptr));
 }
 
-// Appends a piece of text to `text` in UTF-8: false when it is not text
-// (neither UTF8_STRING nor STRING, in 8-bit units) or the whole would be
-// larger than a paste may be.
-bool append_text(const xcb_get_property_reply_t& reply, const Atoms& atoms, SecretBytes& text) {
-    if (reply.format != 8 || reply.bytes_after != 0) {
-        return false;
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(&reply));
-    const auto count = static_cast<std::size_t>(xcb_get_property_value_length(&reply));
-    if (reply.type == atoms.utf8_string) {
-        if (count > MAX_TEXT_BYTES - text.size()) {
-            return false;
-        }
-        text.insert(text.end(), bytes, bytes + count);
-        return true;
-    }
-    if (reply.type != XCB_ATOM_STRING) {
-        return false;
-    }
-    // Latin-1: each byte is the code point of the same number.
-    for (std::size_t i = 0; i < count; ++i) {
-        if (text.size() + 2 > MAX_TEXT_BYTES) {
-            return false;
-        }
-        if (bytes[i] < 0x80) {
-            text.push_back(bytes[i]);
-        } else {
-            text.push_back(static_cast<std::uint8_t>(0xC0 | (bytes[i] >> 6)));
-            text.push_back(static_cast<std::uint8_t>(0x80 | (bytes[i] & 0x3F)));
-        }
-    }
-    return true;
+// The reply's value, as the answer's rules read it.
+PropertyValue value_of(const xcb_get_property_reply_t& reply) {
+    const auto* bytes = static_cast<const std::uint8_t*>(
+        xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(&reply)));
+    const auto count = static_cast<std::size_t>(
+        xcb_get_property_value_length(const_cast<xcb_get_property_reply_t*>(&reply)));
+    return {reply.type, reply.format, reply.bytes_after, {bytes, count}};
+}
+
+TextAtoms text_atoms(const Atoms& atoms) {
+    return {atoms.utf8_string, atoms.incr, XCB_ATOM_STRING};
 }
 
 // After the INCR answer has been deleted, the owner writes one piece at a
 // time into the property and waits for us to delete it; an empty piece ends
 // the text. Each piece must come within its own deadline.
 Transfer read_in_pieces(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms,
-                        const Deadlines& deadlines, SecretBytes& text) {
+                        const Deadlines& deadlines, SelectionAnswer& answer) {
     for (;;) {
         const Clock::time_point until = std::min(deadlines.whole, Clock::now() + deadlines.piece);
         const Wait wait = wait_for(connection, until, [&](const xcb_generic_event_t& event) {
@@ -174,11 +154,13 @@ Transfer read_in_pieces(xcb_connection_t* connection, xcb_window_t window, const
         if (piece == nullptr) {
             return xcb_connection_has_error(connection) != 0 ? Transfer::Broken : Transfer::Nothing;
         }
-        if (xcb_get_property_value_length(piece.get()) == 0 && piece->bytes_after == 0) {
-            return Transfer::Text;
-        }
-        if (!append_text(*piece, atoms, text)) {
-            return Transfer::Nothing;
+        switch (answer.piece(value_of(*piece))) {
+            case SelectionAnswer::Step::Text:
+                return Transfer::Text;
+            case SelectionAnswer::Step::NotText:
+                return Transfer::Nothing;
+            case SelectionAnswer::Step::Pieces:
+                break;
         }
     }
 }
@@ -186,6 +168,7 @@ Transfer read_in_pieces(xcb_connection_t* connection, xcb_window_t window, const
 // Asks the owner for the selection as `target` and takes its answer.
 Transfer request(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms,
                  xcb_atom_t target, const Deadlines& deadlines, SecretBytes& text) {
+    SecretBytes().swap(text);
     xcb_convert_selection(connection, window, atoms.clipboard, target, atoms.property,
                           XCB_CURRENT_TIME);
     xcb_atom_t answer = XCB_NONE;
@@ -211,17 +194,20 @@ Transfer request(xcb_connection_t* connection, xcb_window_t window, const Atoms&
     if (reply == nullptr) {
         return xcb_connection_has_error(connection) != 0 ? Transfer::Broken : Transfer::Nothing;
     }
-    if (reply->type == atoms.incr) {
-        if (reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
-            // The owner's lower bound of the size: room for it at once.
-            const auto bound =
-                *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-            text.reserve(std::min<std::size_t>(bound, MAX_TEXT_BYTES));
-        }
-        return answer == atoms.property ? read_in_pieces(connection, window, atoms, deadlines, text)
-                                        : Transfer::Nothing;
+    SelectionAnswer reader(text_atoms(atoms));
+    Transfer result = Transfer::Nothing;
+    switch (reader.first(value_of(*reply), answer == atoms.property)) {
+        case SelectionAnswer::Step::Text:
+            result = Transfer::Text;
+            break;
+        case SelectionAnswer::Step::Pieces:
+            result = read_in_pieces(connection, window, atoms, deadlines, reader);
+            break;
+        case SelectionAnswer::Step::NotText:
+            break;
     }
-    return append_text(*reply, atoms, text) ? Transfer::Text : Transfer::Nothing;
+    reader.text().swap(text);
+    return result;
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ bool ScaleFollower::follow(const DisplayScale& scale) {
     if (new_pixels) {
         // Glyphs are rasterised at the framebuffer's density, not magnified.
         io.Fonts->Clear();
-        fonts_found_ = load_fonts(*io.Fonts, scale.pixels_per_point());
+        fonts_found_ = load_fonts(*io.Fonts, scale.pixels_per_point(),
+                                  whole_ ? Faces::All : Faces::FirstFrame);
     }
     if (new_units) {
         install_style(scale.units_per_point());
@@ -48,9 +49,18 @@ bool ScaleFollower::follow(const DisplayScale& scale) {
     return new_pixels;
 }
 
-void ScaleFollower::adopt_fonts(float pixels_per_point, bool found) {
-    font_pixels_ = pixels_per_point;
-    fonts_found_ = found;
+bool ScaleFollower::complete_fonts() {
+    if (whole_) {
+        return false;
+    }
+    whole_ = true;
+    if (!font_pixels_) {
+        return false;  // the first follow loads them all
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    fonts_found_ = load_fonts(*io.Fonts, *font_pixels_, Faces::All);
+    return true;
 }
 
 float ScaleFollower::units_per_point() const {

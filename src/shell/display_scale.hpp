@@ -23,13 +23,18 @@ struct DisplayScale {
 // Call it before every frame, outside the frame.
 class ScaleFollower {
   public:
+    // With `first_frame_fonts`, the atlas holds at first only the faces the
+    // first frame draws, until complete_fonts().
+    explicit ScaleFollower(bool first_frame_fonts = false) : whole_(!first_frame_fonts) {}
+
     // Rebuilds the font atlas when the pixels per point changed and installs
     // the style again when the units per point changed (both the first time).
     // True when the atlas was rebuilt: the renderer must upload it anew.
     bool follow(const DisplayScale& scale);
-    // Takes the atlas in place as rasterised at `pixels_per_point` (built
-    // ahead, before the window existed): follow rebuilds it only for another.
-    void adopt_fonts(float pixels_per_point, bool found);
+    // Rebuilds an atlas that holds only the first frame's faces with all of
+    // them, at the scale in place. True when it did: the renderer must upload
+    // it anew.
+    bool complete_fonts();
     // Units per point of the fonts and style in place (1 before the first follow).
     float units_per_point() const;
     // False when the last rebuild found no font file (ImGui's own font stands in).
@@ -39,6 +44,7 @@ class ScaleFollower {
     std::optional<DisplayScale> applied_;
     std::optional<float> font_pixels_;  // pixels per point the atlas holds
     bool fonts_found_ = false;
+    bool whole_;  // all faces, not only the first frame's
 };
 
 }  // namespace orva

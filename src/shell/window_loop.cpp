@@ -11,10 +11,12 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "access/desktop.hpp"
+#include "app/access_record.hpp"
 #include "fonts/font_atlas.hpp"
-#include "fonts/font_worker.hpp"
 #include "frame/frame.hpp"
 #include "paste/clipboard.hpp"
+#include "shell/bus_wait.hpp"
 #include "shell/display_scale.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/frame_picture.hpp"
@@ -215,6 +217,7 @@ struct FrameLoop {
     Window& window;
     orva::ScaleFollower& follower;
     orva::SafeApp& app;
+    orva::access::Desktop& desktop;
     orva::FramePacer pacer;
     orva::FramePicture picture;
     orva::FrameSettle settle;
@@ -223,9 +226,7 @@ struct FrameLoop {
 
 // The part of the window to repaint for the frame just laid out.
 orva::PixelRect region_to_repaint(FrameLoop& loop, const ImDrawData& data) {
-    const orva::PixelRect whole{0, 0,
-                                static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x),
-                                static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y)};
+    const orva::PixelRect whole = orva::whole_framebuffer(data);
     if (!loop.presenter.back_buffer_kept() || !orva::can_clip_exactly(data)) {
         return whole;
     }
@@ -233,13 +234,24 @@ orva::PixelRect region_to_repaint(FrameLoop& loop, const ImDrawData& data) {
     return changed.empty() ? whole : changed;
 }
 
+// Lays out one frame: the toolkit's frame, the accessibility record published.
+void lay_out(FrameLoop& loop) {
+    new_frame(loop.window, loop.follower);
+    // Recorded only while a client may listen: without one the frame is as
+    // it always was.
+    orva::AccessRecord record;
+    orva::set_access_record(loop.desktop.active() ? &record : nullptr);
+    orva::step_frame(loop.app);
+    orva::set_access_record(nullptr);
+    loop.desktop.publish(record, orva::window_place(loop.window.handle));
+}
+
 // One frame at `now`: laid out and given the input always; rendered and put
 // on screen only when its picture is not the one on screen, and only when
 // the pacer lets it show now (else it is held for the pace).
 void run_frame(FrameLoop& loop, double now) {
     loop.pacer.began(now);
-    new_frame(loop.window, loop.follower);
-    orva::step_frame(loop.app);
+    lay_out(loop);
     loop.pacer.laid_out(glfwGetTime() - now);
     if (loop.settle.changed(loop.app)) {
         loop.pacer.settle();
@@ -264,13 +276,24 @@ void run_frame(FrameLoop& loop, double now) {
     loop.pacer.shown(now);
 }
 
-// Takes what GLFW has gathered since the loop last looked.
-void take_events(orva::FramePacer& pacer, unsigned asked, unsigned moved) {
-    if (g_asked != asked) {
-        pacer.asked();
+// Takes what GLFW and the desktop's clients have gathered since the loop
+// last looked; a client's action is served as a click is.
+void take_events(FrameLoop& loop, unsigned asked, unsigned moved) {
+    if (g_asked != asked || loop.desktop.take_frame_wanted()) {
+        loop.pacer.asked();
     }
     if (g_moved != moved) {
-        pacer.moved();
+        loop.pacer.moved();
+    }
+}
+
+// After a frame: the input that waited for it goes to ImGui, and another
+// frame shows it at once.
+void hand_on_waiting_input(orva::KeyFeed& key_feed, orva::FramePacer& pacer) {
+    const bool input_waits = key_feed.after_frame();
+    orva::after_frame_input(input_waits);
+    if (input_waits) {
+        pacer.asked();
     }
 }
 
@@ -285,12 +308,9 @@ void limit_size(GLFWwindow* window, float units_per_point) {
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
 }
 
-void run_window(Window& window, FontWorker& font_worker) {
+void run_window(Window& window) {
     IMGUI_CHECKVERSION();
-    // The worker is joined before the context exists (see font_worker.hpp);
-    // the atlas outlives the context.
-    const orva::PreparedFonts fonts = font_worker.take();
-    orva::create_imgui_context(fonts.atlas.get());
+    orva::create_imgui_context();
     configure_toolkit();
 
     install_event_counters(window.handle);
@@ -306,11 +326,9 @@ void run_window(Window& window, FontWorker& font_worker) {
 
     // Fonts and style at the scale the window has now; every frame follows
     // it from then on (a window moved to another monitor, a framebuffer that
-    // turns denser once the window is shown on a scaled output).
-    orva::ScaleFollower follower;
-    if (fonts.atlas) {
-        follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
-    }
+    // turns denser once the window is shown on a scaled output). The first
+    // frame's atlas holds only what it draws.
+    orva::ScaleFollower follower(/*first_frame_fonts=*/true);
     follower.follow(scale_at_start(window.handle));
     orva::SafeApp app = orva::create_app(follower.units_per_point());
     // The renderer's objects, the fonts' texture among them, now rather than
@@ -329,9 +347,11 @@ void run_window(Window& window, FontWorker& font_worker) {
     // back buffer and that frame is swapped in at once, so the panel follows
     // the map within one swap. Until then the X server shows the window's
     // fill, the panel's colour, never an empty black window.
+    access::Desktop desktop(APP_TITLE);
     FrameLoop loop{window,
                    follower,
                    app,
+                   desktop,
                    orva::FramePacer(orva::refresh_period(refresh_rate_of(window.handle))),
                    {},
                    {},
@@ -339,8 +359,7 @@ void run_window(Window& window, FontWorker& font_worker) {
     {
         const double now = glfwGetTime();
         loop.pacer.began(now);
-        new_frame(window, follower);
-        orva::step_frame(app);
+        lay_out(loop);
         loop.settle.changed(app);
         ImDrawData& data = *ImGui::GetDrawData();
         loop.picture.differs(data);
@@ -351,9 +370,15 @@ void run_window(Window& window, FontWorker& font_worker) {
         loop.pacer.shown(now);
         loop.pacer.settle();  // the frames after the map settle what it started
     }
-    if (key_feed.after_frame()) {
-        loop.pacer.asked();
+    // The rest of the fonts, the monospace face of opened texts among them,
+    // once the window shows its first picture and before any input is seen.
+    if (follower.complete_fonts()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        release_uploaded_fonts();
+        g_picture_lost = true;  // GL may give the new texture the old name
     }
+    hand_on_waiting_input(key_feed, loop.pacer);
 
     while (!glfwWindowShouldClose(window.handle)) {
         if (g_display_moved) {
@@ -364,8 +389,8 @@ void run_window(Window& window, FontWorker& font_worker) {
         const unsigned asked = g_asked;
         const unsigned moved = g_moved;
         if (!step.draw) {
-            glfwWaitEventsTimeout(step.wait);
-            take_events(loop.pacer, asked, moved);
+            wait_for_events(desktop, step.wait);
+            take_events(loop, asked, moved);
             if (step.idle && g_asked == asked && g_moved == moved &&
                 orva::vault_indicator_outdated(app)) {
                 // Woken by the time-out alone, only the vault indicator can
@@ -376,11 +401,10 @@ void run_window(Window& window, FontWorker& font_worker) {
         }
         // Whatever arrived since the last wait goes into this frame.
         glfwPollEvents();
-        take_events(loop.pacer, asked, moved);
+        desktop.serve();
+        take_events(loop, asked, moved);
         run_frame(loop, glfwGetTime());
-        if (key_feed.after_frame()) {
-            loop.pacer.asked();
-        }
+        hand_on_waiting_input(key_feed, loop.pacer);
     }
 
     ImGui_ImplOpenGL3_Shutdown();

@@ -7,8 +7,6 @@ struct GLFWwindow;
 
 namespace orva {
 
-class FontWorker;
-
 struct Window {
     GLFWwindow* handle;
     float units_per_point;  // window units per point its size was set in
@@ -18,7 +16,7 @@ struct Window {
 void limit_size(GLFWwindow* window, float units_per_point);
 
 // Runs the window, created hidden with its GL context current, until it is
-// closed; the fonts come from `font_worker`. Shuts the toolkit down after.
-void run_window(Window& window, FontWorker& font_worker);
+// closed. Shuts the toolkit down after.
+void run_window(Window& window);
 
 }  // namespace orva

@@ -1,10 +1,12 @@
 // The header row and the vault indicator.
 #include "ui/header.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include <imgui.h>
 
+#include "app/access_record.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/style.hpp"
@@ -63,6 +65,7 @@ void show_header(const Texts& texts, Language& language) {
 
     row.place(title_height);
     label("title", texts.title, TEXT_BRIGHT, TextStyle::Heading);
+    access_item(AccessRole::Heading, "title", texts.title);
 
     // ImGui 1.86 has no right-to-left layout: measure the captions and place
     // them from the row's right edge, "EN" rightmost, "UK" to its left.
@@ -78,29 +81,46 @@ void show_header(const Texts& texts, Language& language) {
 
     row.place_at(en_x, toggle_height);
     const bool en_selected = language == Language::English;
-    if (toggle("EN", en_selected, en_width)) {
+    if (toggle("EN", en_selected, en_width) || take_access_action(AccessAction::English)) {
         language = Language::English;
     }
     probe_item("toggle_en", "EN", TEXT_BRIGHT, en_selected);
+    // Read in the order the row shows them: "UK", then "EN".
+    AccessRecord* record = access_record();
+    const std::size_t en_place = record != nullptr ? record->controls.size() : 0;
+    access_item_state(AccessRole::ToggleButton, "toggle_en", "EN", AccessAction::English,
+                      en_selected);
 
     // Read after the "EN" click has been applied.
     row.place_at(uk_x, toggle_height);
     const bool uk_selected = language == Language::Ukrainian;
-    if (toggle("UK", uk_selected, uk_width)) {
+    if (toggle("UK", uk_selected, uk_width) || take_access_action(AccessAction::Ukrainian)) {
         language = Language::Ukrainian;
     }
     probe_item("toggle_uk", "UK", TEXT_BRIGHT, uk_selected);
+    if (access_item_state(AccessRole::ToggleButton, "toggle_uk", "UK", AccessAction::Ukrainian,
+                          uk_selected)) {
+        std::rotate(record->controls.begin() + static_cast<std::ptrdiff_t>(en_place),
+                    record->controls.end() - 1, record->controls.end());
+    }
     ImGui::PopFont();
 }
 
 void show_vault_indicator(const Texts& texts, bool present) {
-    Row row(line_height());
-    row.place(line_height());
-    label("vault_label", texts.vault_label, TEXT_DIM);
-    row.place(line_height());
-    const std::string state = std::string("\xE2\x97\x8F ") +
-                              std::string(present ? texts.vault_found : texts.vault_missing);
-    label("vault_state", state, present ? GOOD : BAD);
+    const std::string_view found = present ? texts.vault_found : texts.vault_missing;
+    {
+        Row row(line_height());
+        row.place(line_height());
+        label("vault_label", texts.vault_label, TEXT_DIM);
+        row.place(line_height());
+        const std::string state = std::string("\xE2\x97\x8F ") + std::string(found);
+        label("vault_state", state, present ? GOOD : BAD);
+    }
+    // The row as one line, without the coloured dot that only repeats the words.
+    if (access_record() != nullptr) {
+        access_item(AccessRole::Label, "vault",
+                    std::string(texts.vault_label) + " " + std::string(found));
+    }
 }
 
 }  // namespace orva

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include "app/access_record.hpp"
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/style.hpp"
@@ -30,17 +31,20 @@ void show_tooltip(std::string_view text) {
 
 void show_open_section(const Texts& texts, SecretText& code, bool& open_requested) {
     label("open_heading", texts.open_heading, TEXT_BRIGHT, TextStyle::SectionTitle);
+    access_item(AccessRole::Heading, "open_heading", texts.open_heading);
     label("open_hint", texts.open_hint, TEXT_DIM, TextStyle::Note);
+    access_item(AccessRole::Label, "open_hint", texts.open_hint);
     space(8.0f);
 
     CodeRow row;
     row.place_field();
     // The window starts with the caret in this field, as a desktop password
     // dialog does, so that typing at once goes into it.
-    if (ImGui::GetFrameCount() == 1) {
+    if (ImGui::GetFrameCount() == 1 || take_access_action(AccessAction::FocusCode)) {
         ImGui::SetKeyboardFocusHere();
     }
     code_field("code_field", "##code", texts.code_hint, code);
+    access_item(AccessRole::PasswordText, "code_field", texts.code_hint, AccessAction::FocusCode);
     // A single-line field gives up focus on Enter, so this is "Enter while
     // typing"; leaving with Tab or a click has no Enter press.
     if (ImGui::IsItemDeactivated() && enter_pressed()) {
@@ -55,6 +59,10 @@ void show_open_section(const Texts& texts, SecretText& code, bool& open_requeste
     // colour); ImGui offers no bold face of the same family.
     const bool clicked = button(texts.open_button, "open");
     ImGui::PopStyleColor(3);
+    // Its tooltip, which the pointer shows, is what a screen reader reads as its description.
+    if (access_item(AccessRole::PushButton, "open_button", texts.open_button, AccessAction::Open)) {
+        access_record()->controls.back().description = texts.open_tooltip;
+    }
     // The pointer itself must rest on the button: ImGui also calls an item
     // "hovered" when keyboard navigation has focused it.
     const bool hovered =
@@ -64,7 +72,7 @@ void show_open_section(const Texts& texts, SecretText& code, bool& open_requeste
     if (hovered) {
         show_tooltip(texts.open_tooltip);
     }
-    if (clicked) {
+    if (clicked || take_access_action(AccessAction::Open)) {
         open_requested = true;
     }
 }

@@ -140,7 +140,6 @@ TEST(Bundle, RunsWithoutTheSystemsGlfwSodiumAndStbAndKeepsItsSafeInItsFolder) {
                                            "orva/lib/libglfw.so.3",
                                            "orva/lib/libglfw.so.3.3",
                                            "orva/orva",
-                                           "orva/orva-paste",
                                            "orva/orva.desktop",
                                        }));
     EXPECT_NE(test::read_text(folder / "LICENSE-imgui.txt").find("Omar Cornut"), std::string::npos);
@@ -230,7 +229,7 @@ TEST(Bundle, AsksTheSystemForNoNewerGlibcOrCxxLibraryThanTheReadmesSay) {
     const fs::path folder = unpack(dir.path());
     const fs::path listing = dir.path() / "symbols.txt";
     ASSERT_EQ(run_tool({"sh", "-c",
-                        "for f in orva orva-paste lib/libglfw.so.3; do objdump -T \"$0/$f\" || "
+                        "for f in orva lib/libglfw.so.3; do objdump -T \"$0/$f\" || "
                         "exit 1; done >\"$1\"",
                         folder.string(), listing.string()},
                        tool_environment()),

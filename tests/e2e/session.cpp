@@ -26,8 +26,6 @@ Session::Session(const Options& options) {
         app_dir_ = root_.path() / "app";
         fs::create_directories(app_dir_);
         fs::copy_file(built_program(), app_dir_ / "orva");
-        // The paste helper, which the program finds beside itself.
-        fs::copy_file(built_program().parent_path() / "orva-paste", app_dir_ / "orva-paste");
     } else {
         app_dir_ = options.app_folder;
     }

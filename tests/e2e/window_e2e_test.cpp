@@ -182,7 +182,7 @@ TEST_F(Window, OpenCreateOpenAndRefuseAsAUserDoes) {
         written.push_back(entry.path().filename().string());
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"orva", "orva-paste", "vault.bin"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"orva", "vault.bin"}));
     EXPECT_TRUE(fs::is_empty(s().work_dir())) << "something was written into the working directory";
     EXPECT_EQ(test::read_text(s().vault()).find(CYRILLIC_CODE), std::string::npos);
 }

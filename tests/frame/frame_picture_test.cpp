@@ -116,6 +116,7 @@ TEST_F(FramePictureTest, EveryPartOfTheDrawDataCounts) {
         {"a vertex's position", [](DrawDataCopy& c) { c.first().VtxBuffer[0].pos.x += 1; }},
         {"a vertex's texture place", [](DrawDataCopy& c) { c.first().VtxBuffer[0].uv.y += 0.01f; }},
         {"a vertex's colour", [](DrawDataCopy& c) { c.first().VtxBuffer[0].col ^= 1; }},
+        {"the last vertex's colour", [](DrawDataCopy& c) { c.first().VtxBuffer.back().col ^= 1; }},
         {"an index", [](DrawDataCopy& c) { c.first().IdxBuffer[0] ^= 1; }},
         {"a clip rectangle", [](DrawDataCopy& c) { c.first().CmdBuffer[0].ClipRect.z -= 1; }},
         {"a texture",

@@ -1,4 +1,5 @@
 // The frame cycle and the sections, driven through ImGui's input like a user.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -647,9 +648,14 @@ TEST_F(FrameTest, TheToolkitsCopiesAreUnlockedOnceNoFieldIsEdited) {
         const struct {
             const char* name;
             const void* at;
-        } copies[] = {{"TextW", state->TextW.Data + state->CurLenW / 2},
-                      {"TextA", state->TextA.Data + state->CurLenA / 2},
-                      {"InitialTextA", state->InitialTextA.Data + state->InitialTextA.Size / 2}};
+        } copies[] = {
+            {"TextW", state->TextW.Data + state->CurLenW / 2},
+            {"TextA", state->TextA.Data + state->CurLenA / 2},
+            {"InitialTextA", state->InitialTextA.Data + state->InitialTextA.Size / 2},
+            // The last page of each, which a lock rounded up reaches into.
+            {"TextW, its end", state->TextW.Data + state->CurLenW},
+            {"TextA, its end", state->TextA.Data + state->CurLenA},
+            {"InitialTextA, its end", state->InitialTextA.Data + state->InitialTextA.Size - 1}};
         key(ImGuiKey_Tab);
         frame();
         ASSERT_EQ(ImGui::GetActiveID(), 0u);
@@ -659,6 +665,34 @@ TEST_F(FrameTest, TheToolkitsCopiesAreUnlockedOnceNoFieldIsEdited) {
             EXPECT_FALSE(flags && test::has_flag(*flags, "lo")) << "still locked";
         }
     }
+}
+
+// Three characters selected in the masked field: the selection's fill spans
+// three mask glyphs, neither more nor fewer (its edges fade over a pixel).
+TEST_F(FrameTest, ASelectionOfThreeCharactersIsThreeMaskGlyphsWide) {
+    type("abcdef");
+    for (int i = 0; i < 3; ++i) {
+        shift_key(ImGuiKey_LeftArrow);
+    }
+    frame();
+    const ProbedItem& field = item("code_field");
+    float left = INFINITY;
+    float right = -INFINITY;
+    const ImDrawData& data = *ImGui::GetDrawData();
+    for (int i = 0; i < data.CmdListsCount; ++i) {
+        for (const ImDrawVert& vertex : data.CmdLists[i]->VtxBuffer) {
+            const bool in_field = vertex.pos.x >= field.min.x && vertex.pos.x <= field.max.x &&
+                                  vertex.pos.y >= field.min.y && vertex.pos.y <= field.max.y;
+            if (in_field && vertex.col == SELECTION) {
+                left = std::min(left, vertex.pos.x);
+                right = std::max(right, vertex.pos.x);
+            }
+        }
+    }
+    ASSERT_LT(left, right) << "no selection drawn";
+    const ImFont* font = font_for(TextStyle::Body);
+    const float mask = font->FindGlyph('*')->AdvanceX;
+    EXPECT_NEAR(right - left, 3 * mask, 1.5f);
 }
 
 // Characters typed in the frame in which a code field takes the caret go into

@@ -151,6 +151,10 @@ TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
         const char* focus;
     } cases[] = {
         {"Shift, then Tab and both up", {shift_down}, {tab_down, tab_up, shift_up}, "code_field"},
+        {"Shift, then Tab rolled over: Shift up before Tab",
+         {shift_down},
+         {tab_down, shift_up, tab_up},
+         "code_field"},
         {"Tab, Tab", {}, {tab_down, tab_up, tab_down, tab_up}, "how_header"},
         {"Tab, Shift+Tab",
          {},

@@ -50,6 +50,9 @@ std::ostream& operator<<(std::ostream& out, const Step& step) {
 // What the wrappers saw since recording started; nothing while it is off.
 struct Recording {
     bool on = false;
+    // Where the next open that creates a file finds a link already, made to
+    // this file, as another user who guessed the name would have placed it.
+    std::string plant_link_to;
     std::map<int, std::string> paths;  // descriptor → the path it was opened with
     std::vector<std::string> opened;   // every path opened, in order
     std::vector<Step> steps;
@@ -71,6 +74,10 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
         va_start(args, flags);
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
+    }
+    if (g_recording.on && (flags & O_CREAT) && !g_recording.plant_link_to.empty()) {
+        fs::create_symlink(g_recording.plant_link_to, path);
+        g_recording.plant_link_to.clear();
     }
     const int fd = __real_open(path, flags, mode);
     if (g_recording.on && fd >= 0) {
@@ -153,6 +160,25 @@ TEST(DurableWrite, WritesSyncsRenamesThenSyncsTheFolder) {
         EXPECT_EQ(steps, expected);
         EXPECT_EQ(orva::test::read_file(vault), bytes);
     }
+}
+
+// Someone places a link at the very name the writer is about to create its
+// temporary file under: the writer takes another name, never writes through
+// the link, and the safe is written whole.
+TEST(DurableWrite, ALinkPlacedAtTheTemporaryNameIsNeverWrittenThrough) {
+    orva::test::TempDir dir;
+    const fs::path vault = dir.vault();
+    const fs::path elsewhere = dir.path() / "someone-elses-file";
+    orva::test::write_file(elsewhere, orva::test::as_bytes("theirs"));
+    const orva::Bytes bytes(orva::test::CREATED_VAULT_SIZE, 0x33);
+    g_recording = Recording{};
+    g_recording.plant_link_to = elsewhere.string();
+    g_recording.on = true;
+    const bool written = orva::write_vault_at(vault, bytes);
+    g_recording.on = false;
+    EXPECT_TRUE(written);
+    EXPECT_EQ(orva::test::read_text(elsewhere), "theirs");
+    EXPECT_EQ(orva::test::read_file(vault), bytes);
 }
 
 }  // namespace

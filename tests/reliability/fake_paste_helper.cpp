@@ -8,8 +8,13 @@
 //   cut_short     announces 100 bytes, sends 10, exits with 0
 //   overlong      announces 3 bytes, sends 5, exits with 0
 //   then_fails    hands over "abc" in order, then exits with 1
+//   never_ends    sends nothing and never ends
+//   never_ends_after_text   hands over "abc", then never ends
+//   over_the_limit          hands over a text one byte longer than a paste may be
 #include <dirent.h>
 #include <unistd.h>
+
+#include "paste/protocol.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +67,18 @@ int main() {
         send_length(3);
         send("abc");
         return 1;
+    } else if (role == "never_ends" || role == "never_ends_after_text") {
+        if (role == "never_ends_after_text") {
+            send_length(3);
+            send("abc");
+        }
+        for (;;) {
+            ::pause();
+        }
+    } else if (role == "over_the_limit") {
+        const std::string text(orva::paste::MAX_TEXT_BYTES + 1, 'x');
+        send_length(text.size());
+        send(text);
     } else {
         return 2;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "files.hpp"
+#include "paste/clipboard.hpp"
+#include "paste/helper_entry.hpp"
 #include "paste/helper_process.hpp"
 #include "paste/protocol.hpp"
 #include "process.hpp"
@@ -45,6 +48,9 @@ void PrintTo(PasteOutcome outcome, std::ostream* out) {
         case PasteOutcome::Unavailable:
             *out << "Unavailable";
             return;
+        case PasteOutcome::NotStarted:
+            *out << "NotStarted";
+            return;
     }
 }
 
@@ -61,14 +67,15 @@ struct Pasted {
 };
 
 // The helper processes this test process started that still exist, running
-// or waiting to be reaped.
+// or waiting to be reaped: named orva-paste once started, orva before.
 std::vector<std::string> helpers_left() {
     std::vector<std::string> left;
     const std::string parent = std::to_string(::getpid());
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string pid, name, state, ppid;
-        if (stat >> pid >> name >> state >> ppid && ppid == parent && name == "(orva-paste)") {
+        if (stat >> pid >> name >> state >> ppid && ppid == parent &&
+            (name == "(orva-paste)" || name == "(orva)")) {
             left.push_back(pid + " " + state);
         }
     }
@@ -92,7 +99,7 @@ class Paste : public testing::Test {
             << "the owner did not take the selection";
     }
 
-    static Pasted paste(const char* helper = PASTE_HELPER) {
+    static Pasted paste(const char* helper = ORVA_PROGRAM) {
         SecretText text("left over");
         const auto start = Clock::now();
         const PasteOutcome outcome = paste_through_helper(helper, paste::TIME_LIMIT, text);
@@ -291,5 +298,80 @@ TEST_F(Paste, WithoutADisplayNothingIsPastedAndNoHelperStarted) {
     EXPECT_EQ(pasted.text, "");
 }
 
+// A helper that never ends (and sets no alarm of its own) is killed at the
+// limit and reaped: the window does not wait for it.
+TEST_F(Paste, AHelperThatNeverEndsIsKilledAtTheLimit) {
+    for (const char* role : {"never_ends", "never_ends_after_text"}) {
+        const Pasted pasted = paste(stand_in(dir_, role).c_str());
+        EXPECT_EQ(pasted.outcome, PasteOutcome::TimedOut) << role;
+        EXPECT_EQ(pasted.text, "") << role;
+        EXPECT_LT(pasted.took, paste::TIME_LIMIT + 1s) << role;
+    }
+}
+
+// The window keeps its own bound: a helper that hands over more than a paste
+// may be is not believed.
+TEST_F(Paste, AHelperHandingOverMoreThanTheLimitPastesNothing) {
+    const Pasted pasted = paste(stand_in(dir_, "over_the_limit").c_str());
+    EXPECT_EQ(pasted.outcome, PasteOutcome::Nothing);
+    EXPECT_EQ(pasted.text, "");
+}
+
+// An owner that pauses 300 ms before each piece is slow, not silent: the
+// text arrives whole within the time limit.
+TEST_F(Paste, AnOwnerPausingBetweenPiecesStillPastesTheWholeText) {
+    ASSERT_NO_FATAL_FAILURE(own({"slow_pieces", "piece-one|piece-two|piece-three", "10"}));
+    const Pasted pasted = paste();
+    EXPECT_EQ(pasted.outcome, PasteOutcome::Pasted);
+    EXPECT_EQ(pasted.text, "piece-one|piece-two|piece-three");
+}
+
+// No file of the helper's name is looked for: a program that cannot be run
+// is said to be unavailable, not taken for an empty clipboard.
+TEST_F(Paste, AHelperThatCannotBeStartedIsToldApart) {
+    const Pasted pasted = paste((dir_ / "no-such-program").c_str());
+    EXPECT_EQ(pasted.outcome, PasteOutcome::NotStarted);
+}
+
+// The window's reader, as ImGui calls it, on this test's own image as the
+// window's is. After a paste that timed out, the presses handed on while the
+// window catches up with its input paste nothing at once; once no input
+// waits after a frame, a paste asks the owner again.
+TEST_F(Paste, PressesThatCameDuringATimedOutPasteDoNotWaitAgain) {
+    ImGui::CreateContext();
+    read_clipboard_safely(nullptr);
+    const auto read = [] {
+        const auto start = Clock::now();
+        const char* text = ImGui::GetIO().GetClipboardTextFn(nullptr);
+        return std::pair(std::string(text != nullptr ? text : "(none)"), Clock::now() - start);
+    };
+    ASSERT_NO_FATAL_FAILURE(own({"silent"}));
+    const auto [nothing, waited] = read();
+    EXPECT_EQ(nothing, "(none)");
+    EXPECT_GE(waited, paste::TIME_LIMIT - 100ms);
+    after_frame_input(false);  // the frame of the wait: nothing polled yet
+
+    for (bool input_waits : {true, true, false}) {
+        const auto [again, took] = read();
+        EXPECT_EQ(again, "(none)");
+        EXPECT_LT(took, 100ms) << "a press that came during the wait waited again";
+        after_frame_input(input_waits);
+    }
+    owner_.reset();
+    ASSERT_NO_FATAL_FAILURE(own({"whole", "code-after-the-wait"}));
+    EXPECT_EQ(read().first, "code-after-the-wait");
+    forget_pasted_text();
+    ImGui::DestroyContext();
+}
+
 }  // namespace
 }  // namespace orva
+
+// Started as the paste helper, this test is one, as the window is.
+int main(int argc, char** argv) {
+    if (orva::paste::started_as_helper(argc, argv)) {
+        return orva::paste::run_helper();
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

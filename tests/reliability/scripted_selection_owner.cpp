@@ -6,6 +6,7 @@
 //   latin1 TEXT              UTF8_STRING refused, TEXT's bytes as STRING
 //   pieces TEXT BYTES        UTF8_STRING in pieces (INCR) of BYTES bytes
 //   pieces_then_exit TEXT BYTES   the INCR answer and one piece, then it exits
+//   slow_pieces TEXT BYTES   as pieces, each piece 300 ms after the last was taken
 //   wrong_type TEXT          TEXT's bytes, typed image/png, for every target
 //   refuse                   every target refused
 //   silent                   never answers
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
             } else if (mode == "latin1" && request.target == XA_STRING) {
                 XChangeProperty(display, request.requestor, answer.property, XA_STRING, 8,
                                 PropModeReplace, bytes, static_cast<int>(length));
-            } else if (mode.starts_with("pieces") && wants_text) {
+            } else if ((mode.starts_with("pieces") || mode == "slow_pieces") && wants_text) {
                 // The total first, as INCR; then a piece each time the
                 // requestor deletes the property, and an empty one at the end.
                 XSelectInput(display, request.requestor, PropertyChangeMask);
@@ -105,6 +107,9 @@ int main(int argc, char** argv) {
                    event.xproperty.window == transfer.requestor &&
                    event.xproperty.atom == transfer.property &&
                    event.xproperty.state == PropertyDelete) {
+            if (mode == "slow_pieces") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
             const long piece = std::min(piece_bytes, length - transfer.sent);
             XChangeProperty(display, transfer.requestor, transfer.property, utf8, 8,
                             PropModeReplace, bytes + transfer.sent, static_cast<int>(piece));

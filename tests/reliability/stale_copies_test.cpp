@@ -198,11 +198,19 @@ TEST_F(StaleCopies, NothingOfAnEarlierCodeTheKeyOrAnOpenedTextRemains) {
     EXPECT_EQ(scan.run(), (Found{"code A (UTF-8)", "code A (UTF-16)"})) << "while A is being typed";
     EXPECT_GT(scan.bytes_read(), std::size_t{1} << 20) << "the scan read next to nothing";
 
-    // Enter: opened. A erased, C typed, Enter: refused, and C stays in the
-    // field; the opened text is gone with the status that held it.
-    window_.key(ImGuiKey_Enter);
-    const auto* opened = std::get_if<Opened>(&window_.app.status);
-    ASSERT_TRUE(opened != nullptr && opened->text.view() == text.view()) << "the safe did not open";
+    // Enter: opened, and opened again (the new text takes the place of the
+    // old one). A erased, C typed, Enter: refused, and C stays in the field;
+    // the opened texts are gone with the status that held them.
+    for (int open = 0; open < 2; ++open) {
+        if (open > 0) {
+            window_.press(field_);
+            window_.release();
+        }
+        window_.key(ImGuiKey_Enter);
+        const auto* opened = std::get_if<Opened>(&window_.app.status);
+        ASSERT_TRUE(opened != nullptr && opened->text.view() == text.view())
+            << "the safe did not open";
+    }
     enter_and_erase(field_);
     window_.type(c.utf8);
     window_.key(ImGuiKey_Enter);
@@ -289,6 +297,34 @@ TEST_F(StaleCopies, NothingOfAnEarlierNewCodeOrItsKeyRemainsAfterACreate) {
     window_.release();
     ASSERT_TRUE(window_.app.new_code.empty());
     EXPECT_EQ(scan.run(), Found{}) << "after the new code was erased";
+}
+
+// A code typed faster than a frame waits in the key taps, a code point (UTF-32)
+// a character; each is zeroed as it goes to the toolkit, so once the code is
+// erased none of its forms is left.
+TEST_F(StaleCopies, NothingOfACodeTypedFasterThanAFrameRemainsInAnyForm) {
+    const Secret f = test::draw_secret(vault_, "code F", LATIN_CODE_ALPHABET, CODE_CHARS);
+    ASSERT_TRUE(find_code_field());
+    test::MemoryScan scan({}, {{vault_.begin(), vault_.end()}});
+    scan.add(f);
+
+    window_.press(field_);
+    window_.release();
+    for (const char* c = f.utf8; *c != 0; ++c) {  // one byte a character
+        const int key = 'A' + (*c & 0x0F);
+        window_.keys.key(key, 0, KeyTaps::Action::Press, 0);
+        window_.keys.character(static_cast<unsigned char>(*c));
+        window_.keys.key(key, 0, KeyTaps::Action::Release, 0);
+    }
+    int frames = 0;
+    while (window_.frame_then_waiting_keys()) {
+        ASSERT_LT(++frames, 4 * static_cast<int>(CODE_CHARS)) << "input still waits";
+    }
+    window_.frame();
+    ASSERT_EQ(window_.app.code.view(), f.view()) << "the typing did not reach the field";
+    erase();
+    ASSERT_TRUE(window_.app.code.empty());
+    EXPECT_EQ(scan.run(), Found{}) << "after the code typed faster than a frame was erased";
 }
 
 }  // namespace

@@ -72,8 +72,10 @@ Secret draw_secret(SecretArena& arena, std::string_view name, std::u32string_vie
     auto* utf16 = arena.take<std::uint8_t>(count * 2);
     auto* starts8 = arena.take<std::size_t>(count + 1);
     auto* starts16 = arena.take<std::size_t>(count + 1);
-    if (starts16 == nullptr || sodium_init() < 0) {
-        return Secret{"", 0, {}, {}};
+    auto* utf32 = arena.take<std::uint8_t>(count * 4);
+    auto* starts32 = arena.take<std::size_t>(count + 1);
+    if (starts32 == nullptr || sodium_init() < 0) {
+        return Secret{"", 0, {}, {}, {}};
     }
     std::uint8_t* at = utf8;
     for (std::size_t i = 0; i < count; ++i) {
@@ -84,15 +86,21 @@ Secret draw_secret(SecretArena& arena, std::string_view name, std::u32string_vie
         starts16[i] = 2 * i;
         utf16[2 * i] = static_cast<std::uint8_t>(c & 0xFF);
         utf16[2 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        starts32[i] = 4 * i;
+        for (int byte = 0; byte < 4; ++byte) {
+            utf32[4 * i + byte] = static_cast<std::uint8_t>(c >> (8 * byte) & 0xFF);
+        }
     }
     const auto utf8_size = static_cast<std::size_t>(at - utf8);
     starts8[count] = utf8_size;
     starts16[count] = 2 * count;
+    starts32[count] = 4 * count;
     *at = 0;
     const std::string prefix(name);
     return Secret{reinterpret_cast<const char*>(utf8), utf8_size,
                   SecretForm{prefix + " (UTF-8)", utf8, utf8_size, starts8, count},
-                  SecretForm{prefix + " (UTF-16)", utf16, 2 * count, starts16, count}};
+                  SecretForm{prefix + " (UTF-16)", utf16, 2 * count, starts16, count},
+                  SecretForm{prefix + " (UTF-32)", utf32, 4 * count, starts32, count}};
 }
 
 SecretForm bytes_form(SecretArena& arena, std::string name, const std::uint8_t* bytes,

@@ -58,13 +58,15 @@ struct SecretForm {
     std::size_t chars;
 };
 
-// A secret drawn at random, in UTF-8 (terminated, so it can be typed) and in
-// UTF-16 (little-endian, as the toolkit keeps an edited text).
+// A secret drawn at random, in UTF-8 (terminated, so it can be typed), in
+// UTF-16 (little-endian, as the toolkit keeps an edited text) and in UTF-32
+// (as typed characters wait for a frame).
 struct Secret {
     const char* utf8;
     std::size_t utf8_size;
     SecretForm utf8_form;
     SecretForm utf16_form;
+    SecretForm utf32_form;
 
     std::string_view view() const { return {utf8, utf8_size}; }
     // Characters `from` to `to`, terminated, copied into `arena`.
@@ -72,7 +74,8 @@ struct Secret {
 };
 
 // `count` characters drawn from `alphabet` (all below U+0800, so one or two
-// bytes each in UTF-8), named "`name` (UTF-8)" and "`name` (UTF-16)". A
+// bytes each in UTF-8), named "`name` (UTF-8)", "`name` (UTF-16)" and
+// "`name` (UTF-32)". A
 // secret with an empty utf8 when the arena is full.
 Secret draw_secret(SecretArena& arena, std::string_view name, std::u32string_view alphabet,
                    std::size_t count);
@@ -98,6 +101,7 @@ class MemoryScan {
     void add(const Secret& secret) {
         add(secret.utf8_form);
         add(secret.utf16_form);
+        add(secret.utf32_form);
     }
 
     // The names of the forms found in the memory of `pid` (0: this process);

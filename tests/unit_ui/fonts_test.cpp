@@ -2,7 +2,6 @@
 // hold every character the window draws, at a content scale of 1 and of 2, so
 // that nothing falls back to ImGui's '?'. Needs the installed fonts, no GL.
 #include "fonts/font_atlas.hpp"
-#include "fonts/font_worker.hpp"
 #include "shell/display_scale.hpp"
 #include "toolkit/memory.hpp"
 
@@ -63,11 +62,12 @@ std::set<unsigned int> drawn_code_points() {
 }
 
 // The monospace face draws opened texts: the working configuration, and
-// whatever a safe made elsewhere holds.
+// whatever a safe made elsewhere holds, prices in hryvnias and euros among it.
 std::set<unsigned int> opened_code_points() {
     std::set<unsigned int> points = drawn_code_points();
     decode_into(WORKING_CONFIG, points);
     decode_into("Ґанок — café, «naïve» ±½ Ё…", points);
+    decode_into("Ціна: 100 € / 250 ₴ ✓ №", points);
     return points;
 }
 
@@ -144,60 +144,54 @@ TEST_P(Fonts, EveryTextStyleIsLoadedAtItsSizeAndScale) {
     EXPECT_EQ(font_for(TextStyle::Button), font_for(TextStyle::Body));
 }
 
-// The shell's fonts over its life: the atlas built ahead, before the window
-// exists, is kept while the display's scale is the one it was rasterised at
-// and rebuilt at another, also once its pixels were dropped after the upload.
-TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsKeptAtItsScaleAndRebuiltAtAnother) {
-    FontWorker worker;
-    worker.build_at(2.0f);
-    const PreparedFonts fonts = worker.take();
-    ASSERT_NE(fonts.atlas, nullptr);
-    ASSERT_TRUE(fonts.found);
-    EXPECT_TRUE(fonts.atlas->IsBuilt());
-    EXPECT_NE(fonts.atlas->TexPixelsRGBA32, nullptr) << "ready for the upload";
-    EXPECT_FLOAT_EQ(fonts.pixels_per_point, 2.0f);
-    EXPECT_FLOAT_EQ(font_for(TextStyle::Heading)->FontSize, 48.0f);
-
-    ImGuiContext* context = create_imgui_context(fonts.atlas.get());
-    ASSERT_EQ(ImGui::GetIO().Fonts, fonts.atlas.get());
-    ScaleFollower follower;
-    follower.adopt_fonts(fonts.pixels_per_point, fonts.found);
+// The window's fonts over its life: the first frame's atlas holds the
+// proportional face alone (no opened text is drawn then); completed, it holds
+// the monospace face too, as whole as the font file has it, not only what an
+// opened text needs. It is kept while the scale is the one it was rasterised
+// at and rebuilt, whole, at another, also once its pixels were dropped after
+// the upload.
+TEST(FontsFollowTheScale, TheFirstFrameHasTheProportionalFaceThenAllAtEveryScale) {
+    ImGuiContext* context = create_imgui_context();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const auto build = [&] {  // as the renderer's upload does
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+        return pixels != nullptr;
+    };
+    ScaleFollower follower(/*first_frame_fonts=*/true);
     // A content scale of 2 on X11; a framebuffer of twice the window's units
     // on Wayland: 2 pixels per point either way.
-    EXPECT_FALSE(follower.follow({2.0f, 1.0f})) << "already rasterised at this scale";
-    EXPECT_FALSE(follower.follow({2.0f, 2.0f}));
+    ASSERT_TRUE(follower.follow({2.0f, 1.0f}));
+    ASSERT_TRUE(follower.fonts_found());
+    EXPECT_FALSE(follower.follow({2.0f, 2.0f})) << "already rasterised at this scale";
+    ASSERT_TRUE(build());
     EXPECT_FLOAT_EQ(font_for(TextStyle::Heading)->FontSize, 48.0f);
+    EXPECT_EQ(font_for(TextStyle::Monospace), font_for(TextStyle::Body)) << "no monospace yet";
+
+    EXPECT_TRUE(follower.complete_fonts());
+    EXPECT_FALSE(follower.complete_fonts()) << "completed once";
+    ASSERT_TRUE(build());
+    const ImFont* monospace = font_for(TextStyle::Monospace);
+    EXPECT_NE(monospace, font_for(TextStyle::Body));
+    EXPECT_FLOAT_EQ(monospace->FontSize, 28.0f);
+    // Whole blocks: the rest of Currency Symbols, Letterlike Symbols and
+    // Dingbats that DejaVu Sans Mono has, beyond the characters of any text.
+    expect_glyphs(monospace, {0x20A0, 0x20B9, 0x2122, 0x2126, 0x2713, 0x2717});
 
     for (const float scale : {1.0f, 1.5f}) {
         SCOPED_TRACE(scale);
-        release_built_copies(*fonts.atlas);  // as the shell does once the texture is up
+        release_built_copies(atlas);  // as the shell does once the texture is up
         EXPECT_TRUE(follower.follow({scale, 1.0f}));
         EXPECT_FALSE(follower.follow({scale, 1.0f})) << "rebuilt once, not in every frame";
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        fonts.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
-        EXPECT_NE(pixels, nullptr);
+        EXPECT_TRUE(build());
         for (const TextStyleSpec& spec : TEXT_STYLES) {
             EXPECT_FLOAT_EQ(font_for(spec.style)->FontSize, spec.points * scale);
-            expect_glyphs(font_for(spec.style), drawn_code_points());
+            expect_glyphs(font_for(spec.style), spec.face == Face::Monospace ? opened_code_points()
+                                                                             : drawn_code_points());
         }
     }
     ImGui::DestroyContext(context);
-}
-
-// A monitor that reports no usable content scale gets fonts at 1 pixel per
-// point, not an atlas rasterised at zero (or no atlas).
-TEST(FontsFollowTheScale, TheAtlasBuiltAheadIsAtOneForAScaleThatIsNoPositiveNumber) {
-    for (const float scale : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN()}) {
-        SCOPED_TRACE(scale);
-        FontWorker worker;
-        worker.build_at(scale);
-        const PreparedFonts fonts = worker.take();
-        ASSERT_NE(fonts.atlas, nullptr);
-        EXPECT_TRUE(fonts.atlas->IsBuilt());
-        EXPECT_FLOAT_EQ(fonts.pixels_per_point, 1.0f);
-        EXPECT_FLOAT_EQ(font_for(TextStyle::Body)->FontSize, 15.5f);
-    }
 }
 
 // What load_fonts, called twice, says on standard error when fontconfig reads
