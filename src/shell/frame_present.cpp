@@ -28,6 +28,9 @@ FramePresenter::FramePresenter(GLFWwindow* window) : window_(window) {
 }
 
 void FramePresenter::present(const PixelRect& region, int width, int height) {
+    if (region.empty()) {
+        return;  // a window without pixels (minimised): nothing to copy, and X refuses it
+    }
     if (copy_ == nullptr || width != width_ || height != height_) {
         swap();
         width_ = width;
