@@ -4,12 +4,26 @@
 #include <optional>
 
 namespace orva::bench {
+namespace {
+
+// Google Benchmark 1.7 (Debian 12) flags a failed run, 1.8 (Debian 13) says
+// it was skipped with an error.
+template <class Run>
+bool failed(const Run& run) {
+    if constexpr (requires { run.error_occurred; }) {
+        return run.error_occurred;
+    } else {
+        return static_cast<int>(run.skipped) != 0;  // 0: not skipped
+    }
+}
+
+}  // namespace
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
         const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-        if (run.error_occurred || !(median || single)) {
+        if (failed(run) || !(median || single)) {
             continue;
         }
         const double to_seconds = 1.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);

@@ -59,10 +59,48 @@ install(TARGETS ${ORVA_BUNDLE_PROGRAMS} RUNTIME_DEPENDENCY_SET orva_carried RUNT
 # are linked in). Everything else the programs load is a desktop's baseline:
 # glibc, libstdc++, libGL, Xlib and XCB, fontconfig and FreeType, and for the
 # accessibility bus GLib, ATK and its AT-SPI bridge (wherever GTK runs).
-install(RUNTIME_DEPENDENCY_SET orva_carried
-  PRE_INCLUDE_REGEXES "^libglfw\\.so"
-  PRE_EXCLUDE_REGEXES ".*"
-  LIBRARY DESTINATION ${ORVA_BUNDLE_FOLDER}/lib)
+#
+# The GLFW carried is Debian 13's 3.4 wherever the build's own is older (the
+# bundle is built on Debian 12, whose 3.3.8 has X11 alone): 3.4 runs the window
+# as a Wayland client in a Wayland session and as an X11 one elsewhere. It asks
+# glibc for 2.34 at most, needs nothing but libc and libm, and opens the X11,
+# Wayland and GL libraries of the system at run time. Its API is 3.3's with
+# additions, so the programs built against 3.3.8 run on it. The package comes
+# from the Debian registry, checked against its archive hash.
+set(ORVA_GLFW34_PACKAGE libglfw3_3.4-3_amd64.deb)
+set(ORVA_GLFW34_URL http://deb.debian.org/debian/pool/main/g/glfw3/${ORVA_GLFW34_PACKAGE})
+set(ORVA_GLFW34_SHA256 1e0e03e688f33f5e9b9114c7abe5a860fda498cb198cf0959fea9842cf30fec4)
+if(ORVA_GLFW_VERSION VERSION_GREATER_EQUAL 3.4)
+  # The build's own GLFW is 3.4: carried as the programs link it.
+  install(RUNTIME_DEPENDENCY_SET orva_carried
+    PRE_INCLUDE_REGEXES "^libglfw\\.so"
+    PRE_EXCLUDE_REGEXES ".*"
+    LIBRARY DESTINATION ${ORVA_BUNDLE_FOLDER}/lib)
+  set(ORVA_CARRIED_GLFW_NOTICE_PACKAGE libglfw3)
+else()
+  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    message(FATAL_ERROR "The bundle carries Debian 13's GLFW 3.4 for x86_64 only")
+  endif()
+  set(carried ${CMAKE_BINARY_DIR}/carried-glfw)
+  file(DOWNLOAD ${ORVA_GLFW34_URL} ${carried}/${ORVA_GLFW34_PACKAGE}
+       EXPECTED_HASH SHA256=${ORVA_GLFW34_SHA256} STATUS downloaded TIMEOUT 120)
+  list(GET downloaded 0 download_status)
+  if(NOT download_status EQUAL 0)
+    message(FATAL_ERROR "The bundle's GLFW 3.4 could not be fetched from ${ORVA_GLFW34_URL}: "
+                        "${downloaded}")
+  endif()
+  if(NOT EXISTS ${carried}/root/usr/lib/x86_64-linux-gnu/libglfw.so.3.4)
+    execute_process(COMMAND dpkg-deb -x ${carried}/${ORVA_GLFW34_PACKAGE} ${carried}/root
+                    RESULT_VARIABLE unpacked)
+    if(NOT unpacked EQUAL 0)
+      message(FATAL_ERROR "dpkg-deb could not unpack ${carried}/${ORVA_GLFW34_PACKAGE}")
+    endif()
+  endif()
+  install(FILES ${carried}/root/usr/lib/x86_64-linux-gnu/libglfw.so.3.4
+          DESTINATION ${ORVA_BUNDLE_FOLDER}/lib RENAME libglfw.so.3)
+  install(FILES ${carried}/root/usr/share/doc/libglfw3/copyright
+          DESTINATION ${ORVA_BUNDLE_FOLDER}/lib RENAME LICENSE-glfw.txt)
+endif()
 
 # orva_licence_notice(NAME PACKAGE FOLDER): the notice Debian ships with
 # PACKAGE, installed as FOLDER/LICENSE-NAME.txt, beside the library.
@@ -76,7 +114,9 @@ endfunction()
 orva_licence_notice(imgui libimgui-dev .)  # linked into the programs
 orva_licence_notice(libsodium libsodium-dev .)
 orva_licence_notice(stb libstb-dev .)
-orva_licence_notice(glfw libglfw3 lib)  # carried as lib/libglfw.so.3
+if(ORVA_CARRIED_GLFW_NOTICE_PACKAGE)
+  orva_licence_notice(glfw libglfw3 lib)  # carried as lib/libglfw.so.3
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/bundle/README.md ${PROJECT_SOURCE_DIR}/bundle/orva.desktop
         DESTINATION ${ORVA_BUNDLE_FOLDER})

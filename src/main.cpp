@@ -1,6 +1,9 @@
 // Process entry: the process hardened, the native window and its OpenGL
 // context created; shell/window_loop runs it from there. Started as the paste
 // helper, the process reads the clipboard instead (paste/helper_entry.hpp).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,6 +25,30 @@ std::string g_glfw_error;
 
 void remember_error(int, const char* description) {
     g_glfw_error = description != nullptr ? description : "unknown GLFW error";
+}
+
+// glfwInit with the standard error stream sent to /dev/null: GLFW 3.4 tries
+// Wayland first, and libwayland-client prints its own complaints (a missing
+// XDG_RUNTIME_DIR) there; GLFW's errors come through its error callback, and
+// the one line the program writes is its own.
+int init_glfw_quietly() {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) {
+        ::dup2(null, STDERR_FILENO);
+    }
+    const int result = glfwInit();
+    if (saved >= 0 && null >= 0) {
+        ::dup2(saved, STDERR_FILENO);
+    }
+    if (null >= 0) {
+        ::close(null);
+    }
+    if (saved >= 0) {
+        ::close(saved);
+    }
+    return result;
 }
 
 int fail() {
@@ -76,7 +103,7 @@ int main(int argc, char** argv) {
     // source it reports failure here and a create ends in CreateFailed.
     orva::crypto_init();
     glfwSetErrorCallback(remember_error);
-    if (glfwInit() == GLFW_FALSE) {
+    if (init_glfw_quietly() == GLFW_FALSE) {
         return fail();
     }
     std::optional<orva::Window> window = create_window();

@@ -1,6 +1,8 @@
 #include "app/probe.hpp"
 
-#include <imgui_internal.h>
+#include <imgui.h>
+
+#include "toolkit/items.hpp"
 
 namespace orva {
 namespace {
@@ -24,9 +26,8 @@ void probe_item(std::string_view name, std::string_view text, ImU32 colour, bool
     if (g_probe == nullptr) {
         return;
     }
-    g_probe->items.push_back(ProbedItem{std::string(name), ImGui::GetItemID(),
-                                        ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                                        std::string(text), colour, on});
+    g_probe->items.push_back(ProbedItem{std::string(name), last_item_id(), ImGui::GetItemRectMin(),
+                                        ImGui::GetItemRectMax(), std::string(text), colour, on});
 }
 
 }  // namespace orva

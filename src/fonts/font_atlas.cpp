@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-#include <imgui_internal.h>
+#include <imgui.h>
+
+#include "toolkit/fonts.hpp"
 
 namespace orva {
 namespace {
@@ -130,8 +132,7 @@ void add_face(ImFontAtlas& atlas, Face face, const FacePlan& plan, float scale) 
 
 bool load_fonts(ImFontAtlas& atlas, const FontPlan& plan, float scale, Faces faces) {
     loaded_fonts.clear();
-    // stb_truetype keeps fractional sizes such as 15.5 exactly.
-    atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
+    use_stb_truetype(atlas);
     // OpenGL 3 takes any texture height: rounding it up to a power of two
     // would nearly double the texture the driver keeps.
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;

@@ -6,7 +6,7 @@
 #include "fonts/font_plan.hpp"
 
 #include <fontconfig/fontconfig.h>
-#include <imgui_internal.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +15,7 @@
 
 #include "app/texts.hpp"
 #include "safe/operations.hpp"
+#include "toolkit/fonts.hpp"
 
 namespace orva {
 namespace {
@@ -35,7 +36,7 @@ void add_code_points(std::string_view text, std::vector<ImWchar>& out) {
     const char* end = at + text.size();
     while (at < end) {
         unsigned int c = 0;
-        const int length = ImTextCharFromUtf8(&c, at, end);
+        const int length = decode_utf8_char(c, at, end);
         if (length <= 0)
             break;
         at += length;

@@ -2,7 +2,6 @@
 #include "frame/frame.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/access_record.hpp"
 #include "app/palette.hpp"
@@ -13,6 +12,7 @@
 #include "safe/vault_reader.hpp"
 #include "toolkit/edit_copies.hpp"
 #include "toolkit/tab_order.hpp"
+#include "toolkit/work_area.hpp"
 #include "ui/create_section.hpp"
 #include "ui/header.hpp"
 #include "ui/how_it_works.hpp"
@@ -78,7 +78,7 @@ void update(SafeApp& app) {
     ImGui::SetNextWindowSize(viewport->Size);
     // The panel never scrolls, not even when keyboard navigation reaches an
     // item below the window's lower edge.
-    ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
+    keep_next_window_unscrolled();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(18.0f), pt(18.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);

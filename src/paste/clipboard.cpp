@@ -7,6 +7,7 @@
 #include "paste/helper_process.hpp"
 #include "paste/protocol.hpp"
 #include "safe/secret.hpp"
+#include "toolkit/glfw_platform.hpp"
 
 namespace orva {
 namespace {
@@ -53,6 +54,10 @@ const char* read_clipboard(void*) {
     return nullptr;
 }
 
+const char* paste_nothing(void*) {
+    return nullptr;
+}
+
 }  // namespace
 
 // The window is on the display DISPLAY names, the one the helper opens. The
@@ -60,7 +65,8 @@ const char* read_clipboard(void*) {
 void read_clipboard_safely(GLFWwindow* window) {
     ImGuiIO& io = ImGui::GetIO();
     io.ClipboardUserData = window;
-    io.GetClipboardTextFn = read_clipboard;
+    // The helper reads an X11 selection: a window on Wayland pastes nothing.
+    io.GetClipboardTextFn = toolkit::runs_on_x11() ? read_clipboard : paste_nothing;
 }
 
 // The storage keeps the size of the largest paste, and clear() wipes all of

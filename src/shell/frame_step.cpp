@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "paste/clipboard.hpp"
+#include "toolkit/window_switcher.hpp"
 
 namespace orva {
 
@@ -19,10 +20,7 @@ void configure_toolkit() {
 void step_frame(SafeApp& app) {
     // Ctrl+Tab would open ImGui's window switcher, an English overlay that a
     // window with one panel has no use for.
-    ImGuiIO& io = ImGui::GetIO();
-    if (io.KeyCtrl) {
-        io.KeysDown[io.KeyMap[ImGuiKey_Tab]] = false;
-    }
+    keep_window_switcher_closed();
     ImGui::NewFrame();
     update(app);
     ImGui::Render();

@@ -26,6 +26,7 @@
 #include "shell/frame_step.hpp"
 #include "shell/key_feed.hpp"
 #include "shell/window_options.hpp"
+#include "toolkit/glfw_input.hpp"
 #include "toolkit/memory.hpp"
 
 namespace {
@@ -46,8 +47,8 @@ bool g_picture_lost = false;
 
 // Every input and window event only counts: the frame loop lays out a frame
 // after it. ImGui's backend chains the input callbacks installed before it;
-// the key and character callbacks are installed after it, since they decide
-// what ImGui sees.
+// the key, character and mouse button callbacks are installed after it, since
+// they decide what ImGui sees.
 void count_event() {
     ++g_asked;
 }
@@ -64,6 +65,11 @@ class GlfwKeySink final : public orva::KeySink {
     }
     void character(unsigned code_point) override {
         ImGui_ImplGlfw_CharCallback(window_, code_point);
+    }
+    void mouse_button(int button, orva::KeyTaps::Action action, int mods) override {
+        orva::toolkit::give_glfw_mouse_button(
+            window_, button,
+            action == orva::KeyTaps::Action::MousePress ? GLFW_PRESS : GLFW_RELEASE, mods);
     }
 
   private:
@@ -85,6 +91,14 @@ void on_key(GLFWwindow*, int key, int scancode, int action, int mods) {
 void on_character(GLFWwindow*, unsigned code_point) {
     count_event();
     g_key_feed->character(code_point);
+}
+
+void on_mouse_button(GLFWwindow*, int button, int action, int mods) {
+    count_event();
+    g_key_feed->mouse_button(button,
+                             action == GLFW_PRESS ? orva::KeyTaps::Action::MousePress
+                                                  : orva::KeyTaps::Action::MouseRelease,
+                             mods);
 }
 
 void install_event_counters(GLFWwindow* window) {
@@ -209,6 +223,7 @@ void new_frame(Window& window, orva::ScaleFollower& follower) {
     // atlas replaces its texture; the platform backend reads the sizes.
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    orva::toolkit::after_glfw_new_frame();
     follow_scale(window, follower);
 }
 
@@ -320,6 +335,8 @@ void run_window(Window& window) {
     g_key_feed = &key_feed;
     glfwSetKeyCallback(window.handle, on_key);
     glfwSetCharCallback(window.handle, on_character);
+    glfwSetMouseButtonCallback(window.handle, on_mouse_button);
+    orva::toolkit::help_glfw_backend(window.handle);
     install_display_watch(window.handle);
     orva::read_clipboard_safely(window.handle);
     ImGui_ImplOpenGL3_Init("#version 150");

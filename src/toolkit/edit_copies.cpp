@@ -1,9 +1,9 @@
 #include "toolkit/edit_copies.hpp"
 
-#include <imgui_internal.h>
 #include <sodium.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include "toolkit/imgui_internals.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,8 +29,8 @@ void zero_from(ImVector<T>& buffer, int from) {
 // undo is off; an empty record is its state at start.
 void forget_undo(ImStb::StbUndoState& undo) {
     sodium_memzero(&undo, sizeof undo);
-    undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
-    undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+    undo.redo_point = toolkit::UNDO_STATE_COUNT;
+    undo.redo_char_point = toolkit::UNDO_CHAR_COUNT;
 }
 
 // ImGui's edit buffers lie in the ordinary heap, where nothing keeps them out
@@ -163,6 +163,20 @@ void forget_edit_copies() {
         state.TextAIsValid = false;
         state.ID = 0;  // nothing of it is recycled when a field is entered again
     }
+#if IMGUI_VERSION_NUM >= 18900
+    // The text of the field last left, kept for IsItemDeactivatedAfterEdit:
+    // asked for by nothing here, wiped once that frame is over.
+    ImGuiInputTextDeactivatedState& left = g.InputTextDeactivatedState;
+    if (left.ID != 0 && left.ID != g.ActiveId) {
+        zero_from(left.TextA, 0);
+        left.ClearFreeMemory();
+    }
+#endif
+#if IMGUI_VERSION_NUM >= 18700
+    // Typed characters wait in ImGui's event queue too, whose storage keeps
+    // those already taken behind its size.
+    zero_from(g.InputEventsQueue, g.InputEventsQueue.Size);
+#endif
     // Typed characters wait here until a field takes them; the queue is
     // emptied at the end of the frame, but its storage keeps them.
     zero_from(g.IO.InputQueueCharacters, 0);

@@ -22,6 +22,17 @@ bool KeyTaps::pass(const Event& event) {
         waiting_.push_back(event);  // never ahead of an event that came before it
         return false;
     }
+    if (event.action == Action::MousePress || event.action == Action::MouseRelease) {
+        // As a key's: a button's second change waits for a frame to show the
+        // first (a click within one frame is a press, then a release).
+        const int button = -1 - event.key;
+        if (std::find(changed_.begin(), changed_.end(), button) != changed_.end()) {
+            waiting_.push_back(event);
+            return false;
+        }
+        changed_.push_back(button);
+        return true;
+    }
     if (event.action == Action::Character) {
         // Typed right after its own key went down, the only one since the
         // last frame, a character goes in with it; after any other key went

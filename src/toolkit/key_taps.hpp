@@ -10,8 +10,9 @@
 // modifies), a character after a key went down since the last frame (other
 // than the one key that typed it), and a key going down after a character (a
 // Ctrl already down in the frame would drop it), wait, with every event after
-// them, for the frames after it. Waiting characters are kept in secret storage: they may
-// be a code's.
+// them, for the frames after it. A mouse button waits behind whatever waits, so
+// that a click never overtakes what was typed before it. Waiting characters are
+// kept in secret storage: they may be a code's.
 #pragma once
 
 #include <cstddef>
@@ -23,9 +24,10 @@ namespace orva {
 
 class KeyTaps {
   public:
-    enum class Action { Press, Release, Repeat, Character };
-    // A key event, or (Character) a typed character, whose code point is taken
-    // with take_character() when it goes to ImGui.
+    enum class Action { Press, Release, Repeat, Character, MousePress, MouseRelease };
+    // A key event, a typed character (Character), whose code point is taken
+    // with take_character() when it goes to ImGui, or a mouse button's
+    // (MousePress, MouseRelease: `key` is the button).
     struct Event {
         int key;
         int scancode;

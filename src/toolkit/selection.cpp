@@ -1,7 +1,7 @@
 #include "toolkit/selection.hpp"
 
 #include <GL/gl.h>
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
 
 namespace orva {
 namespace {

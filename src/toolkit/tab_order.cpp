@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
+#include "toolkit/keys.hpp"
 
 namespace orva {
 namespace {
@@ -60,10 +60,6 @@ ImGuiID neighbour(const std::vector<Stop>& stops, ImGuiID from, int step) {
     return stops[static_cast<std::size_t>(((at - stops.data()) + step + count) % count)].id;
 }
 
-bool pressed(ImGuiKey key, bool repeat) {
-    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), repeat);
-}
-
 }  // namespace
 
 void begin_tab_order() {
@@ -79,25 +75,27 @@ void begin_tab_order() {
 
     ImGuiContext& g = *GImGui;
     const ImGuiIO& io = g.IO;
-    if (pressed(ImGuiKey_Tab, true) && !io.KeyCtrl && !io.KeyAlt) {
+    if (key_pressed(ImGuiKey_Tab, true) && !io.KeyCtrl && !io.KeyAlt) {
         // ImGui has asked for its own Tab, which would skip all but the fields.
-        if (g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0) {
+        if (g.NavMoveSubmitted && (g.NavMoveFlags & toolkit::NAV_MOVE_TABBING) != 0) {
             ImGui::NavMoveRequestCancel();
         }
         g_order.target = neighbour(g_order.last, g.NavId, io.KeyShift ? -1 : 1);
         return;
     }
+#if IMGUI_VERSION_NUM < 19000
     // Enter does what Space does to the focused control, and like Space only
     // while its focus frame shows: a control merely clicked does not take it.
     // (Enter in a field is the field's own; on a field with the focus frame,
     // ImGui starts the editing.)
-    const bool enter = pressed(ImGuiKey_Enter, false) || pressed(ImGuiKey_KeyPadEnter, false);
+    const bool enter = enter_pressed(false);
     if (enter && g.ActiveId == 0 && !g.NavDisableHighlight) {
         const Stop* focused = find_stop(g_order.last, g.NavId);
         if (focused != nullptr && focused->kind == TabStop::Control) {
-            ImGui::ActivateItem(focused->id);  // pressed in the next frame, as by Space
+            toolkit::activate_item(focused->id);  // pressed in the next frame, as by Space
         }
     }
+#endif
 }
 
 void tab_stop(TabStop kind) {

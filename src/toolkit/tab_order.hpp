@@ -1,7 +1,10 @@
 // Tab and Shift+Tab through every control of the panel in reading order, and
 // Enter on a focused control doing what Space does, as on any desktop.
 //
-// ImGui 1.86's own Tab stops only at text fields. Here each control that takes
+// ImGui 1.86's own Tab stops only at text fields (1.90 tabs through every
+// control, in drawing order, where the panel's reading order differs: "UK" is
+// drawn after "EN", to its left), and its Enter presses nothing; 1.90's Enter
+// activates the focused control itself. Here each control that takes
 // the keyboard focus says so right after it is drawn; a Tab pressed in a frame
 // moves the focus to the next (with Shift, the previous) control of the frame
 // before, wrapping at both ends, and turns on the toolkit's focus frame. A text

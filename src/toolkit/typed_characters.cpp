@@ -1,7 +1,7 @@
 #include "toolkit/typed_characters.hpp"
 
-#include <imgui_internal.h>
 #include <sodium.h>
+#include "toolkit/imgui_internals.hpp"
 
 #include <vector>
 
@@ -19,6 +19,18 @@ struct TypedCharacters {
     int held_frame = -1;
 };
 TypedCharacters typed;
+
+// Whether the field is entered by Space (or Enter) on its focus frame in this
+// frame. 1.87 and later activate a field the same way for a Tab or a focus
+// request, but tell a key's activation apart: Space prefers a tweak.
+bool entered_by_key(const ImGuiContext& g, ImGuiID field) {
+#if IMGUI_VERSION_NUM >= 18700
+    return g.NavActivateId == field && (g.NavActivateFlags & ImGuiActivateFlags_FromTabbing) == 0 &&
+           (g.NavActivateFlags & ImGuiActivateFlags_PreferTweak) != 0;
+#else
+    return g.NavActivateId == field;
+#endif
+}
 
 void wipe(Characters& characters) {
     sodium_memzero(characters.data(), characters.size() * sizeof(ImWchar));
@@ -44,7 +56,7 @@ void hold_dropped_characters(ImGuiID field) {
     const ImGuiContext& g = *GImGui;
     // Entered by Space on its focus frame, the field drops the space that
     // entered it, as ImGui means it to.
-    const bool entered_by_space = g.NavActivateId == field;
+    const bool entered_by_space = entered_by_key(g, field);
     if (g.ActiveId == field && g.ActiveIdIsJustActivated && !entered_by_space &&
         !ImGui::IsItemEdited()) {
         typed.held.swap(typed.before_field);

@@ -1,6 +1,6 @@
 #include "ui/fields.hpp"
 
-#include <imgui_internal.h>
+#include <imgui.h>
 
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "app/probe.hpp"
 #include "app/style.hpp"
 #include "toolkit/edit_copies.hpp"
+#include "toolkit/items.hpp"
 #include "toolkit/selection.hpp"
 #include "toolkit/tab_order.hpp"
 #include "toolkit/typed_characters.hpp"
@@ -54,11 +55,11 @@ void code_field(std::string_view probe_name, const char* id, std::string_view hi
     FieldUnderlay underlay(SELECTION);
     ImGui::InputTextWithHint(id, hint_text.c_str(), buffer, static_cast<int>(code.capacity() + 1),
                              flags, on_field_event, &code);
-    hold_dropped_characters(ImGui::GetItemID());
+    hold_dropped_characters(last_item_id());
     underlay.finish();
     tab_stop(TabStop::TextField);
     code.settle();  // ImGui wrote in place: take the length, wipe what was cut off
-    scrub_edit_copies(ImGui::GetItemID(), code);
+    scrub_edit_copies(last_item_id(), code);
     ImGui::PopStyleVar();
     probe_item(probe_name, hint_text, 0, ImGui::IsItemActive());
 }

@@ -1,13 +1,20 @@
 #include "ui/layout.hpp"
 
-#include <imgui_internal.h>
-
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/style.hpp"
 #include "toolkit/tab_order.hpp"
+#include "toolkit/work_area.hpp"
 
 namespace orva {
+namespace {
+
+// Towards zero, as ImGui rounds its own layout.
+float truncated(float x) {
+    return static_cast<float>(static_cast<int>(x));
+}
+
+}  // namespace
 
 void space(float points) {
     // ImGui already leaves ItemSpacing.y under the previous item; moving the
@@ -34,11 +41,10 @@ bool section_header(std::string_view probe_name, const std::string& text, ImU32 
                         ImVec2(pt(8.0f), ImGui::GetStyle().FramePadding.y));
     // ImGui widens a framed header by about half the window padding on each
     // side; move it back inside the card's 14-point inner margin.
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const float left = IM_FLOOR(window->WindowPadding.x * 0.5f - 1.0f);
-    const float right = IM_FLOOR(window->WindowPadding.x * 0.5f);
-    const float saved_work_max_x = window->WorkRect.Max.x;
-    window->WorkRect.Max.x -= right;
+    const float left = truncated(window_padding_x() * 0.5f - 1.0f);
+    const float right = truncated(window_padding_x() * 0.5f);
+    const RightEdges saved = right_edges();
+    set_right_edges({saved.work - right, saved.content});
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, HEADER_HOVERED);
@@ -49,7 +55,7 @@ bool section_header(std::string_view probe_name, const std::string& text, ImU32 
     tab_stop();
     ImGui::PopStyleColor(3);
     ImGui::PopStyleVar();
-    window->WorkRect.Max.x = saved_work_max_x;
+    set_right_edges(saved);
     probe_item(probe_name, text, colour, open);
     return open;
 }
@@ -79,41 +85,36 @@ void Row::place(float item_height) {
 
 void Row::place_at(float x, float item_height) {
     first_ = false;
-    ImGui::SetCursorScreenPos(ImVec2(x, top_ + IM_FLOOR((height_ - item_height) * 0.5f)));
+    ImGui::SetCursorScreenPos(ImVec2(x, top_ + truncated((height_ - item_height) * 0.5f)));
 }
 
 Card::Card(ImU32 fill, ImU32 border) : fill_(fill), border_(border) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    ImDrawList* draw_list = window->DrawList;
+    ImDrawList* draw_list = ImGui::GetWindowDrawList();
     // The window's own splitter keeps its channels' buffers from frame to
     // frame; one of the card's own would allocate them anew in every frame,
     // and free (so wipe) them whole, however much of them was used.
     draw_list->ChannelsSplit(2);
     draw_list->ChannelsSetCurrent(1);
 
-    min_ = window->DC.CursorPos;
+    min_ = ImGui::GetCursorScreenPos();
     width_ = ImGui::GetContentRegionAvail().x;
     const float margin = pt(14.0f);
     // Narrow the window's working area so that wrapping, widths and headers
     // stop at the card's inner right edge.
-    saved_work_max_x_ = window->WorkRect.Max.x;
-    saved_content_max_x_ = window->ContentRegionRect.Max.x;
-    window->WorkRect.Max.x = min_.x + width_ - margin;
-    window->ContentRegionRect.Max.x = min_.x + width_ - margin;
+    saved_edges_ = right_edges();
+    set_right_edges({min_.x + width_ - margin, min_.x + width_ - margin});
     ImGui::SetCursorScreenPos(ImVec2(min_.x + margin, min_.y + margin));
     ImGui::BeginGroup();
 }
 
 Card::~Card() {
     ImGui::EndGroup();
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    window->WorkRect.Max.x = saved_work_max_x_;
-    window->ContentRegionRect.Max.x = saved_content_max_x_;
+    set_right_edges(saved_edges_);
 
     const float margin = pt(14.0f);
     const float height = ImGui::GetItemRectMax().y - min_.y + margin;
     const ImVec2 max(min_.x + width_, min_.y + height);
-    ImDrawList* draw_list = window->DrawList;
+    ImDrawList* draw_list = ImGui::GetWindowDrawList();
     draw_list->ChannelsSetCurrent(0);
     const float rounding = pt(10.0f);
     const float stroke = pt(1.0f);

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "fonts/font_atlas.hpp"
+#include "toolkit/work_area.hpp"
 
 namespace orva {
 
@@ -75,8 +76,7 @@ class Card {
     ImU32 border_;
     ImVec2 min_;
     float width_;
-    float saved_work_max_x_;
-    float saved_content_max_x_;
+    RightEdges saved_edges_{};
 };
 
 // Draws `content` inside a card of `fill` and `border`.

@@ -7,17 +7,12 @@
 #include "app/palette.hpp"
 #include "app/probe.hpp"
 #include "app/style.hpp"
+#include "toolkit/keys.hpp"
 #include "ui/fields.hpp"
 #include "ui/layout.hpp"
 
 namespace orva {
 namespace {
-
-// Enter (or keypad Enter, auto-repeat included) pressed in this frame.
-bool enter_pressed() {
-    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||
-           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
-}
 
 void show_tooltip(std::string_view text) {
     ImGui::BeginTooltip();
@@ -47,7 +42,7 @@ void show_open_section(const Texts& texts, SecretText& code, bool& open_requeste
     access_item(AccessRole::PasswordText, "code_field", texts.code_hint, AccessAction::FocusCode);
     // A single-line field gives up focus on Enter, so this is "Enter while
     // typing"; leaving with Tab or a click has no Enter press.
-    if (ImGui::IsItemDeactivated() && enter_pressed()) {
+    if (ImGui::IsItemDeactivated() && enter_pressed(true)) {
         open_requested = true;
     }
 

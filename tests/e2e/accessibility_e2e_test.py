@@ -69,6 +69,13 @@ PROGRAM = None  # the built orva, from the command line
 SELECTION_OWNER = None  # a program that holds the clipboard, from the command line
 
 
+def role_name(accessible):
+    """The role's name as AT-SPI 2.46 (Debian 12) gives it: 2.56 (Debian 13)
+    calls a push button "button"."""
+    name = accessible.getRoleName()
+    return "push button" if name == "button" else name
+
+
 def wait_until(condition, timeout=5.0, step=0.05):
     """Polls `condition` until it returns something true; that value, or None."""
     deadline = time.monotonic() + timeout
@@ -228,12 +235,12 @@ class AccessibleWindow(unittest.TestCase):
         return [self.frame.getChildAtIndex(i) for i in range(self.frame.childCount)]
 
     def tree(self):
-        return [(c.getRoleName(), c.name) for c in self.controls()]
+        return [(role_name(c), c.name) for c in self.controls()]
 
     def control(self, role, name, timeout=5.0):
         def found():
             for c in self.controls():
-                if c.getRoleName() == role and c.name == name:
+                if role_name(c) == role and c.name == name:
                     return c
             return None
         control = wait_until(found, timeout)
@@ -251,7 +258,7 @@ class AccessibleWindow(unittest.TestCase):
     def listen(self, *kinds):
         def on_event(event):
             try:
-                self.events.append((event.type, event.source.getRoleName(),
+                self.events.append((event.type, role_name(event.source),
                                     event.source.name, event.detail1,
                                     str(event.any_data) if event.any_data is not None else ""))
             except Exception:  # an object gone by the time it is read
@@ -302,8 +309,8 @@ class AccessibleWindow(unittest.TestCase):
         return texts
 
     def test_tree_has_roles_names_and_states_in_both_languages(self):
-        self.assertEqual(self.app.getRoleName(), "application")
-        self.assertEqual(self.frame.getRoleName(), "frame")
+        self.assertEqual(role_name(self.app), "application")
+        self.assertEqual(role_name(self.frame), "frame")
         self.assertEqual(self.frame.name, APP_TITLE)
         self.assertEqual(self.tree(), TREE_UK)
         self.assertEqual(self.control("push button", "Відкрити").description, OPEN_TOOLTIP_UK)
@@ -404,7 +411,7 @@ class AccessibleWindow(unittest.TestCase):
         self.act(self.control("push button", "Створити власний сейф (щоб побачити успіх)"))
         # Found by its place: the second code field, in the section now open.
         fields = wait_until(lambda: [c for c in self.controls()
-                                     if c.getRoleName() == "password text"][1:])
+                                     if role_name(c) == "password text"][1:])
         self.assertTrue(fields, self.tree())
         new_code = fields[0]
         self.assertTrue(self.program.process.poll() is None)
@@ -432,7 +439,7 @@ class AccessibleWindow(unittest.TestCase):
         self.assertEqual(os.path.getsize(self.program.vault()), 136)
 
         # Found by its place, not by its name, which a leak would change.
-        field = [c for c in self.controls() if c.getRoleName() == "password text"][0]
+        field = [c for c in self.controls() if role_name(c) == "password text"][0]
         self.act(field)
         self.assertTrue(wait_until(lambda: "focused" in self.states(field)))
         self.xdotool("type", "--delay", "40", CODE)
@@ -458,7 +465,7 @@ class AccessibleWindow(unittest.TestCase):
         # Both fields emptied and left: no copy of the code stays in the
         # program, whatever the bridge and the bus library passed along.
         for field in reversed([c for c in self.controls()
-                               if c.getRoleName() == "password text"]):
+                               if role_name(c) == "password text"]):
             self.act(field)
             self.assertTrue(wait_until(lambda: "focused" in self.states(field)))
             self.xdotool("key", "ctrl+a", "BackSpace")

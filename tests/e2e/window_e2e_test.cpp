@@ -277,6 +277,29 @@ TEST_F(Window, ACodeAutoTypedFasterThanAFrameIsTheCodeTyped) {
     EXPECT_TRUE(test::opens_with(s().vault(), "xb")) << "sealed under another code";
 }
 
+// 200 characters auto-typed into the new-code field faster than a frame, and a
+// click on Create safe at once after them: the safe is sealed under all 200,
+// not under those that had reached the field when the click did. 1 ms apart,
+// since GLFW drops a key's second press within one millisecond (see above);
+// that is still a dozen characters a frame.
+TEST_F(Window, AClickRightAfterAutoTypingSealsEverythingTyped) {
+    open_create_section(s());
+    const Image img = s().grab();
+    const auto widgets = widgets_in(img, read_view(img, s().scale()).create_card(), s().scale());
+    ASSERT_EQ(widgets.size(), 3u) << "the Create section shows no field and button";
+    s().click(widgets[1]);
+    std::string code;
+    for (int i = 0; i < 200; ++i) {
+        code += "abcdefghijklmnopqrstuvwxyz0123456789"[i % 36];
+    }
+    const WindowGeometry g = s().x().geometry(s().window());
+    s().x().xdotool({"type", "--delay", "1", "--", code});
+    s().x().xdotool({"mousemove", std::to_string(g.x + widgets[2].center_x()),
+                     std::to_string(g.y + widgets[2].center_y()), "click", "1"});
+    ASSERT_TRUE(wait_until([&] { return fs::exists(s().vault()); }, 10s)) << "no safe was created";
+    EXPECT_TRUE(test::opens_with(s().vault(), code)) << "sealed under another code";
+}
+
 // Keys rolled over faster than a frame: "b" and "a" go down, then Ctrl before
 // they come up (a Ctrl+V begun at once). The safe is sealed under "ba": the
 // "a" is not dropped as if typed with Ctrl down.

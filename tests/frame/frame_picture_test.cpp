@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame_harness.hpp"
+#include "toolkit/draw_lists.hpp"
 
 namespace orva::testing {
 namespace {
@@ -92,7 +93,7 @@ struct DrawDataCopy {
             owned.emplace_back(original.CmdLists[i]->CloneOutput());
             lists.push_back(owned.back().get());
         }
-        data.CmdLists = lists.data();
+        toolkit::set_draw_lists(data, lists);
     }
     ImDrawList& first() { return *lists.front(); }
 

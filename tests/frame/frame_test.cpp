@@ -11,7 +11,10 @@
 #include <vector>
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/fonts.hpp"
+#include "toolkit/imgui_internals.hpp"
+#include "toolkit/io_input.hpp"
+#include "toolkit/keys.hpp"
 
 #include "app/palette.hpp"
 #include "app/texts.hpp"
@@ -155,8 +158,8 @@ TEST_F(FrameTest, SizesAndGlyphsFollowAChangeOfScale) {
         EXPECT_NEAR(item("card_open").max.x, (640 - 18) * u, 0.5f);
         // Rasterised at its pixel size, drawn at its size in units.
         const ImFont* body = font_for(TextStyle::Body);
-        EXPECT_FLOAT_EQ(body->FontSize, 15.5f * c.pixels);
-        EXPECT_FLOAT_EQ(body->FontSize * ImGui::GetIO().FontGlobalScale, 15.5f * u);
+        EXPECT_FLOAT_EQ(body->FontSize, built_font_pixels(15.5f * c.pixels));
+        EXPECT_NEAR(body->FontSize * ImGui::GetIO().FontGlobalScale, 15.5f * u, 1.0f * u);
         EXPECT_NEAR(glyph_height(), base_glyph * c.pixels, 1.0f);
         EXPECT_FLOAT_EQ(ImGui::GetStyle().ItemSpacing.y, 8 * u);
     }
@@ -270,19 +273,19 @@ TEST_F(FrameTest, EnterAfterAClickOnOpenRaisesNoSecondRequest) {
 
 TEST_F(FrameTest, TooltipOnlyWhileThePointerRestsOnOpen) {
     const ProbedItem button = item("open_button");
-    ImGui::GetIO().MousePos = ImVec2(button.min.x + 2, button.min.y + 2);
+    toolkit::give_mouse_pos(ImVec2(button.min.x + 2, button.min.y + 2));
     frame();
     EXPECT_TRUE(tooltip_shown());
     const ProbedItem field = item("code_field");
-    ImGui::GetIO().MousePos = ImVec2(field.min.x + 2, field.min.y + 2);
+    toolkit::give_mouse_pos(ImVec2(field.min.x + 2, field.min.y + 2));
     frame();
     EXPECT_FALSE(tooltip_shown());
 
     // Keyboard focus on the button, the pointer elsewhere: ImGui calls the
     // button hovered then, but the pointer does not rest on it.
     click("code_field");
-    ImGui::GetIO().MousePos = ImVec2(2, 2);  // parked before the keys: a move
-    frame();                                 // would give hovering back to it
+    toolkit::give_mouse_pos(ImVec2(2, 2));  // parked before the keys: a move
+    frame();                                // would give hovering back to it
     key(ImGuiKey_Escape);
     key(ImGuiKey_RightArrow);
     frame();
@@ -298,7 +301,7 @@ TEST_F(FrameTest, EnterInTheCodeFieldOpensTabAndOtherFieldsDoNot) {
     };
     const std::array<Case, 5> cases{{
         {"code_field", ImGuiKey_Enter, true},
-        {"code_field", ImGuiKey_KeyPadEnter, true},
+        {"code_field", KEYPAD_ENTER, true},
         {"code_field", ImGuiKey_Tab, false},
         {"new_code_field", ImGuiKey_Enter, false},
         {nullptr, ImGuiKey_Enter, false},
@@ -509,8 +512,7 @@ TEST_F(FrameTest, EachLanguageKeepsItsOwnOpenSections) {
 // during the frame that derives a key arrives: ImGui alone never sees it down;
 // through KeyTaps, as the window feeds it, it opens.
 TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
-    ImGuiIO& io = ImGui::GetIO();
-    const int enter = io.KeyMap[ImGuiKey_Enter];
+    const int enter = ImGuiKey_Enter;
     for (bool through_key_taps : {false, true}) {
         SCOPED_TRACE(through_key_taps ? "through KeyTaps" : "straight to ImGui");
         app().status = Idle{};
@@ -520,16 +522,18 @@ TEST_F(FrameTest, EnterTappedBetweenTwoFramesStillOpens) {
             if (through_key_taps) {
                 keys().key(enter, 0, action, 0);
             } else {
-                io.KeysDown[enter] = action != KeyTaps::Action::Release;
+                toolkit::give_key(enter, action != KeyTaps::Action::Release);
             }
         };
         feed(KeyTaps::Action::Press);  // both in one poll
         feed(KeyTaps::Action::Release);
         (void)frame_then_waiting_keys();
         frame();
-        EXPECT_EQ(std::holds_alternative<OpenFailed>(app().status), through_key_taps);
+        // ImGui 1.87 and later queue the two events and show them in turn.
+        EXPECT_EQ(std::holds_alternative<OpenFailed>(app().status),
+                  through_key_taps || TOOLKIT_QUEUES_INPUT);
         // The held release reached ImGui: the key is up again.
-        EXPECT_FALSE(io.KeysDown[enter]);
+        EXPECT_FALSE(toolkit::key_is_down(enter));
     }
 }
 
@@ -700,12 +704,12 @@ TEST_F(FrameTest, ASelectionOfThreeCharactersIsThreeMaskGlyphsWide) {
 // toggle before it, and clicked.
 TEST_F(FrameTest, CharactersTypedAsAFieldTakesTheCaretGoIn) {
     ImGuiIO& io = ImGui::GetIO();
-    const int tab = io.KeyMap[ImGuiKey_Tab];
+    const int tab = ImGuiKey_Tab;
     shift_key(ImGuiKey_Tab);  // from the access-code field back to the toggle before it
     ASSERT_EQ(ImGui::GetActiveID(), 0u) << "the field kept the caret";
-    io.KeysDown[tab] = true;
+    toolkit::give_key(tab, true);
     frame();  // the Tab is seen: the field takes the caret in the next frame
-    io.KeysDown[tab] = false;
+    toolkit::give_key(tab, false);
     io.AddInputCharactersUTF8("Xb");
     frame();
     type("c");
@@ -714,9 +718,10 @@ TEST_F(FrameTest, CharactersTypedAsAFieldTakesTheCaretGoIn) {
     shift_key(ImGuiKey_Tab);
     ASSERT_EQ(ImGui::GetActiveID(), 0u);
     const ProbedItem& field = item("code_field");
-    io.MousePos = ImVec2((field.min.x + field.max.x) * 0.5f, (field.min.y + field.max.y) * 0.5f);
+    toolkit::give_mouse_pos(
+        ImVec2((field.min.x + field.max.x) * 0.5f, (field.min.y + field.max.y) * 0.5f));
     frame();
-    io.MouseDown[0] = true;
+    toolkit::give_mouse_button(0, true);
     io.AddInputCharactersUTF8("d");  // with the press that gives it the caret
     frame();
     release();

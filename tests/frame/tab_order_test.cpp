@@ -5,10 +5,15 @@
 #include <vector>
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
+#include "toolkit/io_input.hpp"
+#include "toolkit/keys.hpp"
 
 #include "frame_harness.hpp"
 #include "safe/open_error.hpp"
+#include "safe/operations.hpp"
+#include "safe/sealing.hpp"
+#include "safe/vault_reader.hpp"
 #include "toolkit/key_taps.hpp"
 
 namespace orva::testing {
@@ -134,7 +139,7 @@ TEST_F(TabOrder, ArrowKeysMoveOnFromTheControlTabbedTo) {
 TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
     ImGuiIO& io = ImGui::GetIO();
     constexpr int SHIFT = test::IoKeySink::LEFT_SHIFT;
-    const int tab_key = io.KeyMap[ImGuiKey_Tab];
+    const int tab_key = ImGuiKey_Tab;
     using Action = KeyTaps::Action;
     struct Key {
         int key;
@@ -181,7 +186,7 @@ TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
         }
         frame();
         EXPECT_EQ(focused(), c.focus);
-        EXPECT_FALSE(io.KeysDown[tab_key]);
+        EXPECT_FALSE(toolkit::key_is_down(tab_key));
         EXPECT_FALSE(io.KeyShift) << "a release never reached ImGui";
     }
 }
@@ -192,7 +197,6 @@ TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
 // ImGui takes a frame's characters before its keys and takes none in the frame
 // in which a field takes the caret.
 TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
-    ImGuiIO& io = ImGui::GetIO();
     using Action = KeyTaps::Action;
     struct Input {
         int key;
@@ -200,7 +204,7 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
         unsigned character;
     };
     const auto letter = [](char c) {
-        const int key = 'A' + (c | 0x20) - 'a';  // a key slot outside ImGui's key map
+        const int key = toolkit::letter_key(c);
         return std::vector<Input>{{key, Action::Press, 0},
                                   {0, Action::Character, static_cast<unsigned>(c)},
                                   {key, Action::Release, 0}};
@@ -215,9 +219,9 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
         }
         return all;
     };
-    const int backspace = io.KeyMap[ImGuiKey_Backspace];
-    const int left = io.KeyMap[ImGuiKey_LeftArrow];
-    const int tab_key = io.KeyMap[ImGuiKey_Tab];
+    const int backspace = ImGuiKey_Backspace;
+    const int left = ImGuiKey_LeftArrow;
+    const int tab_key = ImGuiKey_Tab;
     constexpr int CTRL = test::IoKeySink::LEFT_CTRL;
     const struct {
         const char* name;
@@ -233,18 +237,18 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
         {"a, then c typed while Backspace is held", false, false,
          join({letter('a'),
                {{backspace, Action::Press, 0},
-                {'C', Action::Press, 0},
+                {toolkit::letter_key('c'), Action::Press, 0},
                 {0, Action::Character, 'c'},
                 {backspace, Action::Release, 0},
-                {'C', Action::Release, 0}}}),
+                {toolkit::letter_key('c'), Action::Release, 0}}}),
          "c"},
         {"a, then Ctrl down before a's key is up",
          false,
          false,
-         {{'A', Action::Press, 0},
+         {{toolkit::letter_key('a'), Action::Press, 0},
           {0, Action::Character, 'a'},
           {CTRL, Action::Press, 0},
-          {'A', Action::Release, 0},
+          {toolkit::letter_key('a'), Action::Release, 0},
           {CTRL, Action::Release, 0}},
          "a"},
         {"Tab into the field, then X b", true, false,
@@ -279,19 +283,52 @@ TEST_F(TabOrder, TextTypedFasterThanAFrameGoesInInOrder) {
     }
 }
 
+// 200 letters typed into the new-code field faster than a frame (each its key
+// down, its character, its key up), then at once a click on Create safe, all
+// fed as the window feeds ImGui, then frames until nothing waits: the click
+// comes after every letter, and the safe is sealed under all 200.
+TEST_F(TabOrder, AClickRightAfterFastTypingComesAfterEveryLetter) {
+    using Action = KeyTaps::Action;
+    set_create_open(true);
+    click("new_code_field");
+    ASSERT_EQ(editing(), "new_code_field");
+    const ProbedItem button = item("create_button");
+    toolkit::give_mouse_pos(
+        ImVec2((button.min.x + button.max.x) * 0.5f, (button.min.y + button.max.y) * 0.5f));
+    std::string typed;
+    for (int i = 0; i < 200; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        typed += c;
+        keys().key(toolkit::letter_key(c), 0, Action::Press, 0);
+        keys().character(static_cast<unsigned>(c));
+        keys().key(toolkit::letter_key(c), 0, Action::Release, 0);
+    }
+    keys().mouse_button(0, Action::MousePress, 0);
+    keys().mouse_button(0, Action::MouseRelease, 0);
+    int frames = 0;
+    while (frame_then_waiting_keys()) {
+        ASSERT_LT(++frames, 1000) << "input still waits";
+    }
+    frame();
+    ASSERT_TRUE(std::holds_alternative<Created>(app().status));
+    EXPECT_EQ(app().new_code.view(), typed);
+    Key key{};
+    const OpenResult opened = open_safe_at(vault_path(), typed, key);
+    EXPECT_TRUE(std::holds_alternative<SecretText>(opened)) << "sealed under another code";
+}
+
 // Ctrl+Tab, with Ctrl held long after it, as a user looking for the next
 // window would: nothing but the panel is drawn (no window switcher over it)
 // and the focus stays where it was.
 TEST_F(TabOrder, CtrlTabDoesNothing) {
-    ImGuiIO& io = ImGui::GetIO();
     click("code_field");
     tab(1);
     ASSERT_EQ(focused(), "open_button");
     const int lists = ImGui::GetDrawData()->CmdListsCount;
     keys().key(test::IoKeySink::LEFT_CTRL, 0, KeyTaps::Action::Press, 0);
     (void)frame_then_waiting_keys();
-    keys().key(io.KeyMap[ImGuiKey_Tab], 0, KeyTaps::Action::Press, 0);
-    keys().key(io.KeyMap[ImGuiKey_Tab], 0, KeyTaps::Action::Release, 0);
+    keys().key(ImGuiKey_Tab, 0, KeyTaps::Action::Press, 0);
+    keys().key(ImGuiKey_Tab, 0, KeyTaps::Action::Release, 0);
     for (int i = 0; i < 40; ++i) {  // two thirds of a second at 60 frames a second
         (void)frame_then_waiting_keys();
         ASSERT_EQ(ImGui::GetDrawData()->CmdListsCount, lists) << "frame " << i;
@@ -312,11 +349,11 @@ TEST_F(TabOrder, SpaceEntersAFocusedFieldWithoutTypingASpace) {
     key(ImGuiKey_LeftArrow);
     ASSERT_EQ(focused(), "code_field");
     ASSERT_EQ(editing(), "");
-    const int space = io.KeyMap[ImGuiKey_Space];
-    io.KeysDown[space] = true;  // as GLFW gives it: the key, then its character
+    const int space = ImGuiKey_Space;
+    toolkit::give_key(space, true);  // as GLFW gives it: the key, then its character
     io.AddInputCharacter(' ');
     frame();
-    io.KeysDown[space] = false;
+    toolkit::give_key(space, false);
     frame();
     frame();
     EXPECT_EQ(editing(), "code_field");
@@ -358,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, TabThenActivate,
     ::testing::Values(Activation{"OpenBySpace", 1, ImGuiKey_Space, "open_button"},
                       Activation{"OpenByEnter", 1, ImGuiKey_Enter, "open_button"},
-                      Activation{"OpenByKeypadEnter", 1, ImGuiKey_KeyPadEnter, "open_button"},
+                      Activation{"OpenByKeypadEnter", 1, KEYPAD_ENTER, "open_button"},
                       Activation{"CreateHeaderBySpace", 2, ImGuiKey_Space, "create_header"},
                       Activation{"CreateHeaderByEnter", 2, ImGuiKey_Enter, "create_header"},
                       Activation{"HowHeaderByEnter", 3, ImGuiKey_Enter, "how_header"},

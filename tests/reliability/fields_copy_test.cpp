@@ -11,6 +11,7 @@
 #include <imgui_stdlib.h>
 
 #include "frame_harness.hpp"
+#include "toolkit/io_input.hpp"
 
 namespace orva::testing {
 namespace {
@@ -46,18 +47,18 @@ class FieldsRefuseCopy : public FrameTest {
     // `draw` is one frame.
     template <typename Draw>
     void select_all_and(const Chord& chord, Draw draw) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeyCtrl = true;
-        io.KeysDown[ImGuiKey_A] = true;
+        toolkit::give_ctrl(true);
+        toolkit::give_key(ImGuiKey_A, true);
         draw();
-        io.KeysDown[ImGuiKey_A] = false;
+        toolkit::give_key(ImGuiKey_A, false);
         draw();
-        io.KeyCtrl = chord.ctrl;
-        io.KeyShift = chord.shift;
-        io.KeysDown[chord.key] = true;
+        toolkit::give_ctrl(chord.ctrl);
+        toolkit::give_shift(chord.shift);
+        toolkit::give_key(chord.key, true);
         draw();
-        io.KeysDown[chord.key] = false;
-        io.KeyCtrl = io.KeyShift = false;
+        toolkit::give_key(chord.key, false);
+        toolkit::give_ctrl(false);
+        toolkit::give_shift(false);
         draw();
     }
 

@@ -5,29 +5,29 @@
 #include "app/style.hpp"
 #include "fonts/font_atlas.hpp"
 #include "shell/frame_step.hpp"
+#include "toolkit/io_input.hpp"
 #include "toolkit/memory.hpp"
 
 namespace orva::test {
 
 void IoKeySink::key(int key, int, KeyTaps::Action action, int) {
-    ImGuiIO& io = ImGui::GetIO();
     if (action != KeyTaps::Action::Repeat) {
-        io.KeysDown[key] = action == KeyTaps::Action::Press;
+        toolkit::give_key(key, action == KeyTaps::Action::Press);
     }
-    io.KeyCtrl = io.KeysDown[LEFT_CTRL];
-    io.KeyShift = io.KeysDown[LEFT_SHIFT];
+}
+
+void IoKeySink::mouse_button(int button, KeyTaps::Action action, int) {
+    toolkit::give_mouse_button(button, action == KeyTaps::Action::MousePress);
 }
 
 void IoKeySink::character(unsigned code_point) {
-    ImGui::GetIO().AddInputCharacter(code_point);
+    toolkit::give_character(code_point);
 }
 
 HeadlessWindow::HeadlessWindow() : context_(create_imgui_context()) {
     configure_toolkit();
+    toolkit::map_keys_to_own_slots();
     ImGuiIO& io = ImGui::GetIO();
-    for (int k = 0; k < ImGuiKey_COUNT; ++k) {
-        io.KeyMap[k] = k;  // the key's own number is its slot in KeysDown
-    }
     io.DisplaySize = ImVec2(640.0f, 620.0f);
     io.DeltaTime = 1.0f / 60.0f;
     set_display_scale({});
@@ -68,41 +68,39 @@ void HeadlessWindow::frame() {
 }
 
 void HeadlessWindow::press(const ProbedItem& item) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2((item.min.x + item.max.x) * 0.5f, (item.min.y + item.max.y) * 0.5f);
+    toolkit::give_mouse_pos(
+        ImVec2((item.min.x + item.max.x) * 0.5f, (item.min.y + item.max.y) * 0.5f));
     frame();
-    io.MouseDown[0] = true;
+    toolkit::give_mouse_button(0, true);
     frame();
 }
 
 void HeadlessWindow::release() {
-    ImGui::GetIO().MouseDown[0] = false;
+    toolkit::give_mouse_button(0, false);
     frame();
 }
 
 void HeadlessWindow::key(ImGuiKey key) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[key] = true;
+    toolkit::give_key(key, true);
     frame();
-    io.KeysDown[key] = false;
+    toolkit::give_key(key, false);
     frame();
 }
 
 void HeadlessWindow::ctrl_key(ImGuiKey key) {
-    chord(&ImGuiIO::KeyCtrl, key);
+    chord(toolkit::give_ctrl, key);
 }
 
 void HeadlessWindow::shift_key(ImGuiKey key) {
-    chord(&ImGuiIO::KeyShift, key);
+    chord(toolkit::give_shift, key);
 }
 
-void HeadlessWindow::chord(bool ImGuiIO::*modifier, ImGuiKey key) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.*modifier = true;
-    io.KeysDown[key] = true;
+void HeadlessWindow::chord(void (*modifier)(bool), ImGuiKey key) {
+    modifier(true);
+    toolkit::give_key(key, true);
     frame();
-    io.KeysDown[key] = false;
-    io.*modifier = false;
+    toolkit::give_key(key, false);
+    modifier(false);
     frame();
 }
 
@@ -112,7 +110,7 @@ void HeadlessWindow::type(const char* utf8) {
 }
 
 void HeadlessWindow::park_pointer() {
-    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    toolkit::give_mouse_pos(ImVec2(-FLT_MAX, -FLT_MAX));
     frame();
 }
 

@@ -13,18 +13,20 @@
 #include "frame/frame.hpp"
 #include "shell/display_scale.hpp"
 #include "shell/key_feed.hpp"
+#include "toolkit/io_input.hpp"
 
 namespace orva::test {
 
-// Sets ImGuiIO as ImGui's GLFW backend does for the key feed: the key's state
-// in KeysDown, Ctrl and Shift from their left keys' states. Key numbers are
-// slots of KeysDown; the headless window maps each ImGuiKey to its own slot.
+// Gives ImGui the key feed's input as ImGui's GLFW backend does, Ctrl and
+// Shift from their left keys' states. Key numbers are toolkit/io_input.hpp's:
+// the headless window puts each ImGuiKey at its own number.
 class IoKeySink final : public KeySink {
   public:
-    static constexpr int LEFT_SHIFT = 340;  // GLFW's numbers, outside ImGui's key map
-    static constexpr int LEFT_CTRL = 341;
+    static constexpr int LEFT_SHIFT = toolkit::LEFT_SHIFT;
+    static constexpr int LEFT_CTRL = toolkit::LEFT_CTRL;
     void key(int key, int scancode, KeyTaps::Action action, int mods) override;
     void character(unsigned code_point) override;
+    void mouse_button(int button, KeyTaps::Action action, int mods) override;
 };
 
 class HeadlessWindow {
@@ -76,7 +78,7 @@ class HeadlessWindow {
 
   private:
     // `key` pressed with `modifier` held, both released in the next frame.
-    void chord(bool ImGuiIO::*modifier, ImGuiKey key);
+    void chord(void (*modifier)(bool), ImGuiKey key);
 
     ImGuiContext* context_;
     ScaleFollower follower_;

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/fonts.hpp"
+#include "toolkit/imgui_internals.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/wait.h>
@@ -130,7 +131,8 @@ TEST_P(Fonts, EveryTextStyleIsLoadedAtItsSizeAndScale) {
     for (const TextStyleSpec& spec : TEXT_STYLES) {
         SCOPED_TRACE(static_cast<int>(spec.style));
         const ImFont* font = font_for(spec.style);
-        EXPECT_FLOAT_EQ(font->FontSize, spec.points * scale) << font->GetDebugName();
+        EXPECT_FLOAT_EQ(font->FontSize, built_font_pixels(spec.points * scale))
+            << font->GetDebugName();
         const auto [entry, inserted] = by_face_and_size.try_emplace({spec.face, spec.points}, font);
         EXPECT_EQ(entry->second, font) << "one font for one face and size";
     }
@@ -186,7 +188,7 @@ TEST(FontsFollowTheScale, TheFirstFrameHasTheProportionalFaceThenAllAtEveryScale
         EXPECT_FALSE(follower.follow({scale, 1.0f})) << "rebuilt once, not in every frame";
         EXPECT_TRUE(build());
         for (const TextStyleSpec& spec : TEXT_STYLES) {
-            EXPECT_FLOAT_EQ(font_for(spec.style)->FontSize, spec.points * scale);
+            EXPECT_FLOAT_EQ(font_for(spec.style)->FontSize, built_font_pixels(spec.points * scale));
             expect_glyphs(font_for(spec.style), spec.face == Face::Monospace ? opened_code_points()
                                                                              : drawn_code_points());
         }
