@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
 
 #include <algorithm>
 
