@@ -1,7 +1,7 @@
 // The baseline of the window figures: a bare Dear ImGui window built from the
 // same Debian packages as the program (ImGui 1.86, GLFW, OpenGL 3.2 core),
-// written as a plain ImGui program is: 640 x 620, one DejaVu Sans face found
-// through fontconfig, one line of text and one masked field to paste into,
+// written as a plain ImGui program is: 640 x 620, one DejaVu Sans face loaded
+// by its path, one line of text, one masked field to paste into, one button,
 // and one frame drawn for every wake-up from glfwWaitEvents. It prints the
 // number of frames it drew when its window is closed, which is how the frame
 // count of scripts/measure is checked against a count from inside.
@@ -10,7 +10,6 @@
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 
 #include <cstdio>
@@ -20,23 +19,9 @@ namespace {
 
 constexpr float FONT_PIXELS = 15.5f;
 
-std::string dejavu_sans_path() {
-    std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* file = nullptr;
-    if (font != nullptr && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
-        path = reinterpret_cast<const char*>(file);
-    }
-    if (font != nullptr) {
-        FcPatternDestroy(font);
-    }
-    FcPatternDestroy(pattern);
-    return path;
-}
+// A plain ImGui program loads its font file by path; a fontconfig match would
+// add its configuration's parse to the start, which the baseline must not.
+constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // ImGui's field grows the string as the text does.
 int grow(ImGuiInputTextCallbackData* data) {
@@ -62,6 +47,8 @@ void draw(std::string& field, bool first) {
     ImGui::InputText("##field", field.data(), field.capacity() + 1,
                      ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackResize, grow,
                      &field);
+    // Something that highlights under the pointer, for the hover figure.
+    ImGui::Button("A button, to hover over");
     ImGui::End();
 }
 
@@ -88,7 +75,7 @@ int main() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     ImGui::StyleColorsDark();
-    io.Fonts->AddFontFromFileTTF(dejavu_sans_path().c_str(), FONT_PIXELS);
+    io.Fonts->AddFontFromFileTTF(FONT_FILE, FONT_PIXELS);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 150");
 

@@ -159,8 +159,9 @@ void update_after_paste_bench(benchmark::State& state) {
 }
 BENCHMARK(update_after_paste_bench)->Name("update_after_1mib_paste")->Unit(benchmark::kMicrosecond);
 
-// What the shell adds to every frame: the digest of its draw data that tells
-// whether the picture changed, on the largest frame the window draws.
+// What the shell adds to every frame: the tile digests of its draw data that
+// tell whether and where the picture changed, on the largest frame the window
+// draws.
 void frame_picture_digest_bench(benchmark::State& state) {
     test::HeadlessWindow window;
     if (!show_everything(state, window)) {
@@ -169,8 +170,8 @@ void frame_picture_digest_bench(benchmark::State& state) {
     window.frame();
     FramePicture picture;
     for (auto _ : state) {
-        picture.forget();
-        benchmark::DoNotOptimize(picture.changed(*ImGui::GetDrawData()));
+        benchmark::DoNotOptimize(picture.differs(*ImGui::GetDrawData()));
+        benchmark::DoNotOptimize(picture.changed_rect());
     }
     state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
 }

@@ -13,7 +13,6 @@
 
 #include "access/desktop.hpp"
 #include "app/access_record.hpp"
-#include "app/palette.hpp"
 #include "fonts/font_atlas.hpp"
 #include "frame/frame.hpp"
 #include "paste/clipboard.hpp"
@@ -21,6 +20,9 @@
 #include "shell/display_scale.hpp"
 #include "shell/frame_pacer.hpp"
 #include "shell/frame_picture.hpp"
+#include "shell/frame_present.hpp"
+#include "shell/frame_render.hpp"
+#include "shell/frame_settle.hpp"
 #include "shell/frame_step.hpp"
 #include "shell/key_feed.hpp"
 #include "shell/window_options.hpp"
@@ -32,7 +34,10 @@ namespace {
 using orva::limit_size;
 using orva::Window;
 
-unsigned g_events = 0;
+// Input and window events since the loop last looked: those that ask for a
+// frame at once, and pointer motion (frame_pacer.hpp).
+unsigned g_asked = 0;
+unsigned g_moved = 0;
 // The window moved or a monitor came or went: the refresh rate to pace the
 // frames by may have changed.
 bool g_display_moved = false;
@@ -40,12 +45,12 @@ bool g_display_moved = false;
 // resized, or the fonts were rebuilt): the next one is drawn whatever it holds.
 bool g_picture_lost = false;
 
-// Every input and window event only counts: the frame loop draws a few paced
-// frames after it. ImGui's backend chains the input callbacks installed
-// before it; the key, character and mouse button callbacks are installed
-// after it, since they decide what ImGui sees.
+// Every input and window event only counts: the frame loop lays out a frame
+// after it. ImGui's backend chains the input callbacks installed before it;
+// the key, character and mouse button callbacks are installed after it, since
+// they decide what ImGui sees.
 void count_event() {
-    ++g_events;
+    ++g_asked;
 }
 
 // ImGui's GLFW backend, where the key feed hands what it lets through.
@@ -101,7 +106,7 @@ void install_event_counters(GLFWwindow* window) {
     glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { count_event(); });
     glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_event(); });
     glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_event(); });
-    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_event(); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { ++g_moved; });
     glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) {
         g_picture_lost = true;
         count_event();
@@ -222,36 +227,79 @@ void new_frame(Window& window, orva::ScaleFollower& follower) {
     follow_scale(window, follower);
 }
 
-// One frame: laid out and given the input always, rendered into the back
-// buffer only when its picture is not the one on screen. True when rendered:
-// the caller swaps it onto the screen.
-bool draw_frame(Window& window, orva::ScaleFollower& follower, orva::SafeApp& app,
-                orva::FramePicture& picture, orva::access::Desktop& desktop) {
-    new_frame(window, follower);
+// What the loop keeps from frame to frame.
+struct FrameLoop {
+    Window& window;
+    orva::ScaleFollower& follower;
+    orva::SafeApp& app;
+    orva::access::Desktop& desktop;
+    orva::FramePacer pacer;
+    orva::FramePicture picture;
+    orva::FrameSettle settle;
+    orva::FramePresenter presenter;
+};
+
+// The part of the window to repaint for the frame just laid out.
+orva::PixelRect region_to_repaint(FrameLoop& loop, const ImDrawData& data) {
+    const orva::PixelRect whole = orva::whole_framebuffer(data);
+    if (!loop.presenter.back_buffer_kept() || !orva::can_clip_exactly(data)) {
+        return whole;
+    }
+    const orva::PixelRect changed = loop.picture.changed_rect();
+    return changed.empty() ? whole : changed;
+}
+
+// Lays out one frame: the toolkit's frame, the accessibility record published.
+void lay_out(FrameLoop& loop) {
+    new_frame(loop.window, loop.follower);
     // Recorded only while a client may listen: without one the frame is as
     // it always was.
     orva::AccessRecord record;
-    orva::set_access_record(desktop.active() ? &record : nullptr);
-    orva::step_frame(app);
+    orva::set_access_record(loop.desktop.active() ? &record : nullptr);
+    orva::step_frame(loop.app);
     orva::set_access_record(nullptr);
-    desktop.publish(record, orva::window_place(window.handle));
+    loop.desktop.publish(record, orva::window_place(loop.window.handle));
+}
+
+// One frame at `now`: laid out and given the input always; rendered and put
+// on screen only when its picture is not the one on screen, and only when
+// the pacer lets it show now (else it is held for the pace).
+void run_frame(FrameLoop& loop, double now) {
+    loop.pacer.began(now);
+    lay_out(loop);
+    loop.pacer.laid_out(glfwGetTime() - now);
+    if (loop.settle.changed(loop.app)) {
+        loop.pacer.settle();
+    }
     if (g_picture_lost) {
         g_picture_lost = false;
-        picture.forget();
+        loop.picture.forget();
     }
-    if (!picture.changed(*ImGui::GetDrawData())) {
-        return false;
+    ImDrawData& data = *ImGui::GetDrawData();
+    if (!loop.picture.differs(data)) {
+        return;
     }
+    if (!loop.pacer.show_now(now)) {
+        loop.pacer.hold();
+        return;
+    }
+    const orva::PixelRect region = region_to_repaint(loop, data);
+    const orva::PixelRect whole = orva::whole_framebuffer(data);
+    orva::render_frame(data, region);
+    loop.presenter.present(region, whole.width, whole.height);
+    loop.picture.shown();
+    loop.pacer.shown(now);
+}
 
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window.handle, &width, &height);
-    glViewport(0, 0, width, height);
-    const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(orva::PANEL_FILL);
-    glClearColor(fill.x, fill.y, fill.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    return true;
+// Takes what GLFW and the desktop's clients have gathered since the loop
+// last looked; a client's action is served as a click is.
+void take_events(FrameLoop& loop, unsigned asked, unsigned moved) {
+    if (g_asked != asked || loop.desktop.take_frame_wanted()) {
+        loop.pacer.asked();
+    }
+    if (g_moved != moved) {
+        loop.pacer.moved();
+    }
 }
 
 // After a frame: the input that waited for it goes to ImGui, and another
@@ -260,7 +308,7 @@ void hand_on_waiting_input(orva::KeyFeed& key_feed, orva::FramePacer& pacer) {
     const bool input_waits = key_feed.after_frame();
     orva::after_frame_input(input_waits);
     if (input_waits) {
-        pacer.hurry();
+        pacer.asked();
     }
 }
 
@@ -316,13 +364,29 @@ void run_window(Window& window) {
     // back buffer and that frame is swapped in at once, so the panel follows
     // the map within one swap. Until then the X server shows the window's
     // fill, the panel's colour, never an empty black window.
-    orva::FramePacer pacer(orva::refresh_period(refresh_rate_of(window.handle)));
-    orva::FramePicture picture;
     access::Desktop desktop(APP_TITLE);
-    pacer.drew(glfwGetTime());
-    draw_frame(window, follower, app, picture, desktop);
-    glfwShowWindow(window.handle);
-    glfwSwapBuffers(window.handle);
+    FrameLoop loop{window,
+                   follower,
+                   app,
+                   desktop,
+                   orva::FramePacer(orva::refresh_period(refresh_rate_of(window.handle))),
+                   {},
+                   {},
+                   orva::FramePresenter(window.handle)};
+    {
+        const double now = glfwGetTime();
+        loop.pacer.began(now);
+        lay_out(loop);
+        loop.settle.changed(app);
+        ImDrawData& data = *ImGui::GetDrawData();
+        loop.picture.differs(data);
+        orva::render_frame(data, orva::whole_framebuffer(data));
+        glfwShowWindow(window.handle);
+        loop.presenter.swap();
+        loop.picture.shown();
+        loop.pacer.shown(now);
+        loop.pacer.settle();  // the frames after the map settle what it started
+    }
     // The rest of the fonts, the monospace face of opened texts among them,
     // once the window shows its first picture and before any input is seen.
     if (follower.complete_fonts()) {
@@ -331,38 +395,33 @@ void run_window(Window& window) {
         release_uploaded_fonts();
         g_picture_lost = true;  // GL may give the new texture the old name
     }
-    hand_on_waiting_input(key_feed, pacer);
+    hand_on_waiting_input(key_feed, loop.pacer);
 
     while (!glfwWindowShouldClose(window.handle)) {
         if (g_display_moved) {
             g_display_moved = false;
-            pacer.set_period(orva::refresh_period(refresh_rate_of(window.handle)));
+            loop.pacer.set_period(orva::refresh_period(refresh_rate_of(window.handle)));
         }
-        const orva::FramePacer::Step step = pacer.next(glfwGetTime());
-        const unsigned seen = g_events;
+        const orva::FramePacer::Step step = loop.pacer.next(glfwGetTime());
+        const unsigned asked = g_asked;
+        const unsigned moved = g_moved;
         if (!step.draw) {
             wait_for_events(desktop, step.wait);
-            if (g_events != seen || desktop.take_frame_wanted()) {
-                // A client's action is served as a click is, by the frames after it.
-                pacer.saw_event();
-            } else if (step.idle && orva::vault_indicator_outdated(app)) {
+            take_events(loop, asked, moved);
+            if (step.idle && g_asked == asked && g_moved == moved &&
+                orva::vault_indicator_outdated(app)) {
                 // Woken by the time-out alone, only the vault indicator can
                 // have changed: an unchanged window is not drawn again.
-                pacer.request_frame();
+                loop.pacer.request_frame();
             }
             continue;
         }
         // Whatever arrived since the last wait goes into this frame.
         glfwPollEvents();
         desktop.serve();
-        if (g_events != seen || desktop.take_frame_wanted()) {
-            pacer.saw_event();
-        }
-        pacer.drew(glfwGetTime());
-        if (draw_frame(window, follower, app, picture, desktop)) {
-            glfwSwapBuffers(window.handle);
-        }
-        hand_on_waiting_input(key_feed, pacer);
+        take_events(loop, asked, moved);
+        run_frame(loop, glfwGetTime());
+        hand_on_waiting_input(key_feed, loop.pacer);
     }
 
     ImGui_ImplOpenGL3_Shutdown();

@@ -117,9 +117,7 @@ class WaylandSession {
         if (!bundle.empty()) {
             app_dir_ = bundle;
         } else {
-            for (const char* file : {"orva", "orva-paste"}) {
-                fs::copy_file(built_program().parent_path() / file, app_dir() / file);
-            }
+            fs::copy_file(built_program(), app_dir() / "orva");
         }
         app_.emplace(Child::Spec{.argv = {(app_dir() / "orva").string()},
                                  .env = client_environment(),
