@@ -366,10 +366,15 @@ AtkObject* new_frame(Owner& owner, std::string_view name) {
     return new_object(orva_frame_get_type(), owner, ATK_ROLE_FRAME, name);
 }
 
-AtkObject* new_application(Owner& owner, std::string_view name, AtkObject* frame) {
+AtkObject* new_application(Owner& owner, std::string_view name,
+                           const std::vector<AtkObject*>& children) {
     AtkObject* application = new_accessible(owner, ATK_ROLE_APPLICATION, name);
-    set_children(application, {frame});
+    set_children(application, children);
     return application;
+}
+
+void set_owner(AtkObject* object, Owner* owner) {
+    node_of(object).owner = owner;
 }
 
 const Shown& shown_of(AtkObject* object) {

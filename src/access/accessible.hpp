@@ -46,8 +46,12 @@ struct Shown {
 AtkObject* new_accessible(Owner& owner, AtkRole role, std::string_view name);
 // The frame, an accessible window.
 AtkObject* new_frame(Owner& owner, std::string_view name);
-// The application object: its role, name and its one child, the frame.
-AtkObject* new_application(Owner& owner, std::string_view name, AtkObject* frame);
+// The application object: its role, name and its children (the frame).
+AtkObject* new_application(Owner& owner, std::string_view name,
+                           const std::vector<AtkObject*>& children);
+// Whom `object` asks for the window's place and tells of actions; nullptr:
+// nobody, once the state that made it is gone (an action is then refused).
+void set_owner(AtkObject* object, Owner* owner);
 
 // What `object` shows now; it tells the bridge what changed (name, states,
 // text), so that a client hears of it.

@@ -24,7 +24,11 @@ constexpr const char* STATUS_INTERFACE = "org.a11y.Status";
 constexpr int CALL_TIMEOUT_MS = 5000;
 
 // The application object the bridge asks ATK for; one bridge per process.
+// Made once and kept: the bridge holds its own reference to the root it was
+// started with for as long as the process runs.
 AtkObject* g_root = nullptr;
+// The bridge is started at most once and never stopped (see bring_down).
+bool g_bridge_started = false;
 
 AtkObject* root() {
     return g_root;
@@ -119,9 +123,8 @@ struct Desktop::State final : Owner {
     bool status_enabled = false;  // IsEnabled, as last told
     bool status_reader = false;   // ScreenReaderEnabled, as last told
     bool enabled = false;         // either: accessibility is on
-    bool bridge_up = false;       // the bridge is on the bus
+    bool window_up = false;       // the window is on the bus: the bridge is up, and on
     bool frame_wanted = false;
-    AtkObject* application = nullptr;
     AtkObject* frame = nullptr;
     std::map<std::string, AtkObject*, std::less<>> controls;  // by key, a reference each
     WindowPlace place;
@@ -137,46 +140,65 @@ struct Desktop::State final : Owner {
     }
 
     void follow_status() {
-        if (enabled && !bridge_up) {
+        if (enabled && !window_up) {
             bring_up();
-        } else if (!enabled && bridge_up) {
+        } else if (!enabled && window_up) {
             bring_down();
         }
     }
 
+    // The window's frame under the application, and the bridge on the bus
+    // the first time.
     void bring_up() {
         install_atk_util();
-        frame = new_frame(*this, name);
-        application = new_application(*this, name, frame);
-        g_root = application;
-        if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
-            drop_objects();
-            return;
+        if (g_root == nullptr) {
+            g_root = new_application(*this, name, {});
         }
-        bridge_up = true;
+        set_owner(g_root, this);
+        frame = new_frame(*this, name);
+        set_children(g_root, {frame});
+        if (!g_bridge_started) {
+            if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+                drop_objects();
+                return;
+            }
+            g_bridge_started = true;
+        }
+        window_up = true;
         frame_wanted = true;  // the tree is filled by the next frame
     }
 
+    // Goes quiet: the frame leaves the application, with every control
+    // under it, and no frame is recorded any more. The bridge itself stays
+    // up, with the application and no window, as it does in a GTK program:
+    // its cleanup (atk_bridge_adaptor_cleanup) cannot be called soundly. It
+    // keeps its reference to the root, and its cache's teardown in AT-SPI
+    // 2.56 passes each object it still lists to g_object_weak_unref as a
+    // null pointer (one GLib critical per object), leaving that object with
+    // a weak reference into the freed cache.
     void bring_down() {
-        atk_bridge_adaptor_cleanup();
-        bridge_up = false;
+        window_up = false;
         drop_objects();
         drop_access_actions();
     }
 
+    // The objects are dropped while the bridge is up: each one the bridge
+    // registered leaves its tables through its weak references as it goes.
+    // One kept alive a while by a client's lease no longer reaches the state.
     void drop_objects() {
-        g_root = nullptr;
         for (auto& [key, object] : controls) {
+            set_owner(object, nullptr);
             g_object_unref(object);
         }
         controls.clear();
+        if (g_root != nullptr) {
+            set_children(g_root, {});
+            set_owner(g_root, nullptr);
+        }
         if (frame != nullptr) {
+            set_owner(frame, nullptr);
             g_object_unref(frame);
             frame = nullptr;
-        }
-        if (application != nullptr) {
-            g_object_unref(application);
-            application = nullptr;
         }
     }
 
@@ -332,7 +354,7 @@ Desktop::~Desktop() {
     if (state.cancellable == nullptr) {
         return;
     }
-    if (state.bridge_up) {
+    if (state.window_up) {
         state.bring_down();
     }
     g_cancellable_cancel(state.cancellable);
@@ -357,7 +379,7 @@ bool Desktop::watching() const {
 }
 
 bool Desktop::active() const {
-    return state_->bridge_up;
+    return state_->window_up;
 }
 
 bool Desktop::take_frame_wanted() {
@@ -415,7 +437,7 @@ void Desktop::serve() {
 }
 
 void Desktop::publish(const AccessRecord& record, const WindowPlace& place) {
-    if (state_->bridge_up) {
+    if (state_->window_up) {
         state_->publish(record, place);
     }
 }

@@ -2,7 +2,9 @@
 // AT-SPI bridge, whenever the session has such a bus and it says that
 // accessibility is on (org.a11y.Status: IsEnabled or ScreenReaderEnabled, as
 // a screen reader sets it). Without a session bus nothing of it runs; while
-// accessibility is off it only watches for it to turn on.
+// accessibility is off it only watches for it to turn on. Once started, the
+// bridge stays for the process: turned off, it keeps the bare application
+// on the bus, without the window's frame or any control.
 //
 // Everything happens on the main thread, in the frame loop's waits: the
 // loop polls the bus's descriptors beside the window's, and the bridge
@@ -37,7 +39,8 @@ class Desktop {
 
     // The session bus is there: the frame loop waits through wait().
     bool watching() const;
-    // A client may be listening: the frames are recorded and published.
+    // The window is on the bus, and a client may be listening: the frames
+    // are recorded and published.
     bool active() const;
 
     // Waits for the window's events on `display_fd` (-1: none) or the bus's,

@@ -8,7 +8,8 @@ program that holds the clipboard for a paste: each test gets its
 own X server, session bus, accessibility bus and program folder, so CTest
 runs them in parallel. The script starts the X server and then runs itself
 again inside dbus-run-session, whose bus daemon starts the launcher on demand
-with the X display in its environment."""
+with the X display in its environment. The OnWayland case gets a headless sway
+without X instead, and the window runs as a native Wayland client."""
 
 import os
 import shutil
@@ -196,32 +197,17 @@ class Program:
 
 def program_env():
     # The sanitizers' options pass, for a run against an instrumented build.
-    env = {k: os.environ[k] for k in ("DISPLAY", "PATH", "DBUS_SESSION_BUS_ADDRESS",
+    env = {k: os.environ[k] for k in ("DISPLAY", "WAYLAND_DISPLAY", "PATH",
+                                      "DBUS_SESSION_BUS_ADDRESS",
                                       "XDG_RUNTIME_DIR", "ASAN_OPTIONS", "LSAN_OPTIONS",
                                       "UBSAN_OPTIONS") if k in os.environ}
     env["LANG"] = "C.UTF-8"
     return env
 
 
-class AccessibleWindow(unittest.TestCase):
-    """The window with a client on the bus: accessibility is on before it starts."""
-
-    def setUp(self):
-        import pyatspi  # imported where the private session bus is
-        self.pyatspi = pyatspi
-        set_accessibility(True)
-        self.events = []
-        self.program = Program(program_env())
-        self.addCleanup(self.program.close)
-        self.app = wait_until(self.find_app, timeout=10)
-        self.assertIsNotNone(self.app, "no application named %r on the bus; it printed %r"
-                             % (APP_TITLE, self.program.output()))
-        self.frame = self.app.getChildAtIndex(0)
-        # The first frames fill the tree.
-        self.assertTrue(wait_until(lambda: self.frame.childCount >= len(TREE_UK)),
-                        "the frame has %d children" % self.frame.childCount)
-        # The window has the keyboard focus, as a window manager gives it.
-        self.focus_window()
+class Client(unittest.TestCase):
+    """A client's view of the window on the bus: the application, its frame
+    and the controls, read and worked through pyatspi."""
 
     def find_app(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
@@ -251,6 +237,27 @@ class AccessibleWindow(unittest.TestCase):
         action = control.queryAction()
         self.assertEqual(action.nActions, 1)
         self.assertTrue(action.doAction(0))
+
+
+class AccessibleWindow(Client):
+    """The window with a client on the bus: accessibility is on before it starts."""
+
+    def setUp(self):
+        import pyatspi  # imported where the private session bus is
+        self.pyatspi = pyatspi
+        set_accessibility(True)
+        self.events = []
+        self.program = Program(program_env())
+        self.addCleanup(self.program.close)
+        self.app = wait_until(self.find_app, timeout=10)
+        self.assertIsNotNone(self.app, "no application named %r on the bus; it printed %r"
+                             % (APP_TITLE, self.program.output()))
+        self.frame = self.app.getChildAtIndex(0)
+        # The first frames fill the tree.
+        self.assertTrue(wait_until(lambda: self.frame.childCount >= len(TREE_UK)),
+                        "the frame has %d children" % self.frame.childCount)
+        # The window has the keyboard focus, as a window manager gives it.
+        self.focus_window()
 
     def states(self, control):
         return {self.pyatspi.stateToString(s) for s in control.getState().getStates()}
@@ -481,20 +488,33 @@ class AccessibleWindow(unittest.TestCase):
         for piece in (CODE, CODE[:4], CODE[-4:], PASTE, PASTE[:4], PASTE[-4:]):
             self.assertFalse(piece.encode() in recorded, "%r is on the bus" % piece)
 
-    def test_leaves_the_bus_when_accessibility_is_turned_off_and_comes_back(self):
-        def on_bus():
-            desktop = self.pyatspi.Registry.getDesktop(0)
-            return APP_TITLE in [desktop.getChildAtIndex(i).name
-                                 for i in range(desktop.childCount)]
+    def test_takes_the_window_off_the_bus_when_accessibility_is_turned_off_and_back_on(self):
+        # The bridge, once started, stays for the process (as in a GTK program):
+        # while accessibility is off the application has no window, so nothing
+        # the window shows is on the bus, and the window idles.
+        def windows():
+            app = self.find_app()
+            return None if app is None else app.childCount
         set_accessibility(False)
-        self.assertTrue(wait_until(lambda: not on_bus()), "still on the bus")
+        self.assertTrue(wait_until(lambda: not windows()), "the window is still on the bus")
+        self.assertLessEqual(idle_ticks(self.program.process.pid), 1,
+                             "CPU ticks used in 3 s of idling with accessibility off")
         set_accessibility(True)
-        self.assertTrue(wait_until(on_bus), "not back on the bus")
-        self.app = wait_until(self.find_app)
+        self.assertTrue(wait_until(lambda: windows() == 1), "the window is not back")
+        self.app = self.find_app()
         self.frame = self.app.getChildAtIndex(0)
+        self.assertEqual(self.frame.name, APP_TITLE)
         self.assertTrue(wait_until(lambda: self.tree() == TREE_UK), self.tree())
         self.act(self.control("push button", "Відкрити"))
         self.control("status bar", NOT_FOUND_UK)
+        # Off and on once more: the window comes back as it is now.
+        set_accessibility(False)
+        self.assertTrue(wait_until(lambda: not windows()), "the window is still on the bus")
+        set_accessibility(True)
+        self.assertTrue(wait_until(lambda: windows() == 1), "the window is not back")
+        self.frame = self.find_app().getChildAtIndex(0)
+        now = [c if c[0] != "status bar" else (c[0], NOT_FOUND_UK) for c in TREE_UK]
+        self.assertTrue(wait_until(lambda: self.tree() == now), self.tree())
         self.assertIsNone(self.program.process.poll())
         self.assertEqual(self.program.output(), b"")
 
@@ -554,6 +574,128 @@ class WithoutClient(unittest.TestCase):
         self.assertFalse([n for n in names if n in ("gdbus", "gmain")], names)
 
 
+class OnWayland(Client):
+    """The window as a native Wayland client, under a headless sway without X
+    (DISPLAY unset): the bus works as on X11, and extents are in the window,
+    which has no screen position there."""
+
+    def setUp(self):
+        import pyatspi
+        self.pyatspi = pyatspi
+        set_accessibility(True)
+        self.program = Program(program_env())
+        self.addCleanup(self.program.close)
+        self.app = wait_until(self.find_app, timeout=10)
+        self.assertIsNotNone(self.app, "no application named %r on the bus; it printed %r"
+                             % (APP_TITLE, self.program.output()))
+        self.frame = self.app.getChildAtIndex(0)
+        self.assertTrue(wait_until(lambda: self.frame.childCount >= len(TREE_UK)),
+                        "the frame has %d children" % self.frame.childCount)
+
+    def boxes(self, coords):
+        return {c.name: tuple(c.queryComponent().getExtents(coords))
+                for c in self.controls()}
+
+    def test_tree_action_and_extents_in_the_window(self):
+        self.assertNotIn("DISPLAY", program_env())
+        self.assertEqual(sway_window(), ("xdg_shell", 640, 620))
+        self.assertEqual(self.tree(), TREE_UK)
+        frame_box = tuple(self.frame.queryComponent().getExtents(self.pyatspi.WINDOW_COORDS))
+        self.assertEqual(frame_box, (0, 0, 640, 620))
+        in_window = self.boxes(self.pyatspi.WINDOW_COORDS)
+        # No screen position: the window's corner is the screen's origin.
+        self.assertEqual(self.boxes(self.pyatspi.DESKTOP_COORDS), in_window)
+        for name, (x, y, width, height) in in_window.items():
+            self.assertTrue(0 <= x and x + width <= 640 and 0 <= y and y + height <= 620 and
+                            width > 0 and height > 0, (name, x, y, width, height))
+        self.assertLess(in_window["UK"][0], in_window["EN"][0])
+        # At output scale 2 the window keeps its size in points, and so do the
+        # extents, where the window now draws twice the pixels: the same places
+        # within a few points, and texts' widths within the tenth that the
+        # fonts' sharper metrics change them.
+        swaymsg("output HEADLESS-1 scale 2")
+        self.assertTrue(wait_until(lambda: sway_window() == ("xdg_shell", 640, 620)))
+
+        def moved():
+            now = self.boxes(self.pyatspi.WINDOW_COORDS)
+            return now != in_window and now.keys() == in_window.keys() and now
+        # The first frames at the new scale move them (fonts rasterised anew).
+        at_two = wait_until(moved)
+        self.assertTrue(at_two, "nothing moved")
+        for name, (x, y, width, height) in at_two.items():
+            x1, y1, width1, height1 = in_window[name]
+            self.assertTrue(abs(x - x1) <= 3 and abs(y - y1) <= 3 and
+                            abs(width - width1) <= 2 + width1 / 10 and
+                            abs(height - height1) <= 2 + height1 / 10,
+                            (name, at_two[name], in_window[name]))
+        self.assertEqual(tuple(self.frame.queryComponent().getExtents(
+            self.pyatspi.WINDOW_COORDS)), (0, 0, 640, 620))
+        # An action, as on X11.
+        self.act(self.control("push button", "Відкрити"))
+        self.control("status bar", NOT_FOUND_UK)
+        self.assertIsNone(self.program.process.poll())
+        self.assertEqual(self.program.output(), b"")
+
+
+def swaymsg(*args):
+    """What swaymsg prints, asking the test's sway."""
+    runtime = os.environ["ORVA_SWAY_RUNTIME"]
+    sockets = [f for f in os.listdir(runtime) if f.startswith("sway-ipc.")]
+    return subprocess.run(["swaymsg", "-s", os.path.join(runtime, sockets[0])] + list(args),
+                          check=True, capture_output=True, text=True, timeout=10).stdout
+
+
+def sway_window():
+    """The program's window as sway has it: its shell and size in points."""
+    import json
+
+    def walk(node):
+        yield node
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            yield from walk(child)
+    for node in walk(json.loads(swaymsg("-t", "get_tree"))):
+        if node.get("name") == APP_TITLE and "shell" in node:
+            rect = node["window_rect"]
+            return node["shell"], rect["width"], rect["height"]
+    return None
+
+
+def start_sway(session):
+    """A headless sway without X, its runtime folder beside the session's;
+    as nobody when run as root (sway 1.7 refuses root). The program reaches
+    it through WAYLAND_DISPLAY as a path."""
+    place = os.path.join(session, "sway")
+    runtime = os.path.join(place, "xdg")
+    os.makedirs(runtime)
+    os.chmod(session, 0o711)
+    os.chmod(place, 0o755)
+    os.chmod(runtime, 0o700)
+    config = os.path.join(place, "sway.config")
+    with open(config, "w") as out:
+        out.write("output HEADLESS-1 resolution 1280x1024 scale 1\n"
+                  "for_window [title=\"^ORVA\"] floating enable\n"
+                  "xwayland disable\n")
+    argv = ["sway", "-c", config]
+    if os.geteuid() == 0:
+        os.chown(runtime, 65534, 65534)
+        os.chown(config, 65534, 65534)
+        argv = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + argv
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": place,
+           "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
+           "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
+    with open(os.path.join(place, "sway.stderr"), "wb") as err:
+        sway = subprocess.Popen(argv, env=env, cwd=place, stdout=subprocess.DEVNULL,
+                                stderr=err)
+    socket = os.path.join(runtime, "wayland-1")
+    if not wait_until(lambda: os.path.exists(socket) or sway.poll() is not None, 10):
+        sway.kill()
+        raise RuntimeError("sway did not start")
+    if sway.poll() is not None:
+        with open(os.path.join(place, "sway.stderr"), "rb") as err:
+            raise RuntimeError("sway did not start: %r" % err.read())
+    return sway, runtime, socket
+
+
 # Without -noreset the server resets as its last client leaves (the bus
 # launcher's, at start), refusing connections for a moment.
 def start_x_server():
@@ -597,8 +739,13 @@ def main():
     env.update({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
            "XDG_RUNTIME_DIR": session, "HOME": os.path.join(session, "home"),
            "GSETTINGS_BACKEND": "memory"})
-    server, display = start_x_server()
-    env["DISPLAY"] = display
+    if sys.argv[3].startswith("OnWayland."):
+        server, runtime, socket = start_sway(session)
+        env["WAYLAND_DISPLAY"] = socket
+        env["ORVA_SWAY_RUNTIME"] = runtime
+    else:
+        server, display = start_x_server()
+        env["DISPLAY"] = display
     try:
         status = subprocess.run(["dbus-run-session", "--", sys.executable, sys.argv[0],
                                  "--inside"] + sys.argv[1:], env=env,
