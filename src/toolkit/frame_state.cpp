@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include <imgui.h>
-#include <imgui_internal.h>
+#include "toolkit/imgui_internals.hpp"
 
 // The fields read here are ImGuiContext's and ImGuiWindow's, as 1.86 to 1.90
 // name them; tests/frame/frame_state_test.cpp fails if one stops changing the
