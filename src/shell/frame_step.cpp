@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "paste/clipboard.hpp"
+#include "toolkit/input_trickle.hpp"
 #include "toolkit/window_switcher.hpp"
 
 namespace orva {
@@ -21,7 +22,7 @@ void step_frame(SafeApp& app) {
     // Ctrl+Tab would open ImGui's window switcher, an English overlay that a
     // window with one panel has no use for.
     keep_window_switcher_closed();
-    ImGui::NewFrame();
+    toolkit::new_frame_key_by_key();
     update(app);
     ImGui::Render();
     forget_pasted_text();

@@ -150,12 +150,21 @@ TEST(PlantedHelper, BesideTheProgramInASharedFolderIsNeverRun) {
             ASSERT_EQ(::chown((shared / "vault.bin").c_str(), c.runs_as, c.runs_as), 0);
         }
         Session::Options options{.app_folder = shared};
+        // The session's home is this user's: another user gets one of its own,
+        // where the GL driver keeps its shader cache (Mesa says on standard
+        // error when it cannot).
+        char home_name[] = "/tmp/orva-home-XXXXXX";
+        ASSERT_NE(::mkdtemp(home_name), nullptr);
+        const std::filesystem::path home = home_name;
         if (c.runs_as != ::geteuid()) {
+            ASSERT_EQ(::chown(home_name, c.runs_as, c.runs_as), 0);
             options.command = {"setpriv",
                                "--reuid=" + std::to_string(c.runs_as),
                                "--regid=" + std::to_string(c.runs_as),
                                "--clear-groups",
                                "--",
+                               "env",
+                               "HOME=" + home.string(),
                                (shared / "orva").string()};
         }
         {
@@ -177,6 +186,7 @@ TEST(PlantedHelper, BesideTheProgramInASharedFolderIsNeverRun) {
             EXPECT_EQ(s.app_stderr(), "");
         }
         std::filesystem::remove_all(shared);
+        std::filesystem::remove_all(home);
     }
     if (!root) {
         GTEST_SKIP() << "another user's file and a window of another user need root";

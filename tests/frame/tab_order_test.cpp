@@ -131,11 +131,12 @@ TEST_F(TabOrder, ArrowKeysMoveOnFromTheControlTabbedTo) {
 
 // Keys typed faster than a frame (an auto-typing tool, a remote desktop that
 // sends its events in batches, xdotool), fed as the window feeds ImGui,
-// through KeyTaps, with Shift's state derived from its key as the GLFW backend
-// derives it, then frames until nothing waits: each Tab moves the focus once,
-// with Shift as it was when the Tab went down. From Open: a Shift+Tab whose
-// Shift went down a frame earlier goes back; two Tabs go forwards twice; a
-// Tab then a Shift+Tab come back.
+// through the key feed (the key taps on ImGui 1.86, ImGui's own queue later),
+// with Shift's state derived from its key as the GLFW backend derives it, then
+// frames until nothing waits: each Tab moves the focus once, with Shift as it
+// was when the Tab went down. From Open: a Shift+Tab whose Shift went down a
+// frame earlier goes back, whether Shift is let go after Tab or before; two
+// Tabs go forwards twice; a Tab then a Shift+Tab come back.
 TEST_F(TabOrder, KeysTypedFasterThanAFrameEachMoveTheFocus) {
     ImGuiIO& io = ImGui::GetIO();
     constexpr int SHIFT = test::IoKeySink::LEFT_SHIFT;

@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -30,6 +32,7 @@
 #include "paste/protocol.hpp"
 #include "process.hpp"
 #include "temp_dir.hpp"
+#include "toolkit/glfw_platform.hpp"
 #include "x_server.hpp"
 
 namespace orva {
@@ -334,10 +337,18 @@ TEST_F(Paste, AHelperThatCannotBeStartedIsToldApart) {
 }
 
 // The window's reader, as ImGui calls it, on this test's own image as the
-// window's is. After a paste that timed out, the presses handed on while the
-// window catches up with its input paste nothing at once; once no input
-// waits after a frame, a paste asks the owner again.
+// window's is, with GLFW started on this test's X server as the window's is
+// (GLFW 3.4 tells the reader the window runs on X11; without it the reader
+// would paste nothing at all). After a paste that timed out, the presses
+// handed on while the window catches up with its input paste nothing at once;
+// once no input waits after a frame, a paste asks the owner again.
 TEST_F(Paste, PressesThatCameDuringATimedOutPasteDoNotWaitAgain) {
+    ::unsetenv("WAYLAND_DISPLAY");
+    ASSERT_EQ(glfwInit(), GLFW_TRUE);
+    struct GlfwEnd {
+        ~GlfwEnd() { glfwTerminate(); }
+    } glfw_end;
+    ASSERT_TRUE(toolkit::runs_on_x11());
     ImGui::CreateContext();
     read_clipboard_safely(nullptr);
     const auto read = [] {

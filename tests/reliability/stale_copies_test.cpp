@@ -31,6 +31,7 @@
 #include "safe/operations.hpp"
 #include "safe/vault_reader.hpp"
 #include "safe/vault_writer.hpp"
+#include "toolkit/io_input.hpp"
 #include "vaults.hpp"
 
 namespace orva {
@@ -299,9 +300,10 @@ TEST_F(StaleCopies, NothingOfAnEarlierNewCodeOrItsKeyRemainsAfterACreate) {
     EXPECT_EQ(scan.run(), Found{}) << "after the new code was erased";
 }
 
-// A code typed faster than a frame waits in the key taps, a code point (UTF-32)
-// a character; each is zeroed as it goes to the toolkit, so once the code is
-// erased none of its forms is left.
+// A code typed faster than a frame waits in the key taps (ImGui 1.86), a code
+// point (UTF-32) a character, or in ImGui's own event queue (later); each is
+// zeroed as it goes to the toolkit, so once the code is erased none of its
+// forms is left.
 TEST_F(StaleCopies, NothingOfACodeTypedFasterThanAFrameRemainsInAnyForm) {
     const Secret f = test::draw_secret(vault_, "code F", LATIN_CODE_ALPHABET, CODE_CHARS);
     ASSERT_TRUE(find_code_field());
@@ -311,7 +313,7 @@ TEST_F(StaleCopies, NothingOfACodeTypedFasterThanAFrameRemainsInAnyForm) {
     window_.press(field_);
     window_.release();
     for (const char* c = f.utf8; *c != 0; ++c) {  // one byte a character
-        const int key = 'A' + (*c & 0x0F);
+        const int key = toolkit::letter_key(static_cast<char>('a' + (*c & 0x0F)));
         window_.keys.key(key, 0, KeyTaps::Action::Press, 0);
         window_.keys.character(static_cast<unsigned char>(*c));
         window_.keys.key(key, 0, KeyTaps::Action::Release, 0);

@@ -4,6 +4,10 @@
 // however fractional the original (text and fields sit on half points).
 #include "toolkit/region_clip.hpp"
 
+#include <vector>
+
+#include "toolkit/draw_lists.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include "toolkit/imgui_internals.hpp"
@@ -59,11 +63,10 @@ TEST(RegionClip, EachScissorIsTheOriginalCutToTheRegion) {
             command.ClipRect = clip;
             list.CmdBuffer.push_back(command);
         }
-        ImDrawList* lists[] = {&list};
+        std::vector<ImDrawList*> lists{&list};
         ImDrawData data;
         data.Valid = true;
-        data.CmdLists = lists;
-        data.CmdListsCount = 1;
+        toolkit::set_draw_lists(data, lists);
         data.DisplayPos = {0, 0};
         data.DisplaySize = {640, 620};
         data.FramebufferScale = {scale, scale};
