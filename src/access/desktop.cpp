@@ -1,6 +1,5 @@
 #include "access/desktop.hpp"
 
-#include <atk-bridge.h>
 #include <atk/atk.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "access/accessible.hpp"
+#include "access/bridge_loader.hpp"
 
 namespace orva::access {
 namespace {
@@ -149,7 +149,8 @@ struct Desktop::State final : Owner {
         frame = new_frame(*this, name);
         application = new_application(*this, name, frame);
         g_root = application;
-        if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+        const Bridge* bridge = load_bridge();
+        if (bridge == nullptr || bridge->init(nullptr, nullptr) != 0) {
             drop_objects();
             return;
         }
@@ -158,7 +159,7 @@ struct Desktop::State final : Owner {
     }
 
     void bring_down() {
-        atk_bridge_adaptor_cleanup();
+        load_bridge()->cleanup();  // loaded, since it is up
         bridge_up = false;
         drop_objects();
         drop_access_actions();
