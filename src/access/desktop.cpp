@@ -1,6 +1,5 @@
 #include "access/desktop.hpp"
 
-#include <atk-bridge.h>
 #include <atk/atk.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "access/accessible.hpp"
+#include "access/bridge_loader.hpp"
 
 namespace orva::access {
 namespace {
@@ -158,7 +158,8 @@ struct Desktop::State final : Owner {
         frame = new_frame(*this, name);
         set_children(g_root, {frame});
         if (!g_bridge_started) {
-            if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+            const Bridge* bridge = load_bridge();
+            if (bridge == nullptr || bridge->init(nullptr, nullptr) != 0) {
                 drop_objects();
                 return;
             }

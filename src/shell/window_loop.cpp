@@ -1,5 +1,7 @@
 #include "shell/window_loop.hpp"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -192,6 +194,15 @@ void release_uploaded_fonts() {
     orva::release_built_copies(*ImGui::GetIO().Fonts);
 }
 
+// A whole atlas build leaves megabytes of freed (and wiped, so dirty) pages
+// inside the heap, which malloc keeps until something reuses them; after a
+// rebuild they go back to the system.
+void give_back_freed_pages() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // Before a frame: fonts and style follow the window's scale as it is now, and
 // a window whose units per point changed keeps its size in points.
 void follow_scale(Window& window, orva::ScaleFollower& follower) {
@@ -203,6 +214,7 @@ void follow_scale(Window& window, orva::ScaleFollower& follower) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
         release_uploaded_fonts();
+        give_back_freed_pages();
         g_picture_lost = true;  // GL may give the new texture the old name
     }
     const float units = scale->units_per_point();
@@ -393,6 +405,7 @@ void run_window(Window& window) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
         release_uploaded_fonts();
+        give_back_freed_pages();
         g_picture_lost = true;  // GL may give the new texture the old name
     }
     hand_on_waiting_input(key_feed, loop.pacer);
