@@ -17,9 +17,12 @@ class FramePresenter {
   public:
     // With the window's GL context current.
     explicit FramePresenter(GLFWwindow* window);
-    // Whether the back buffer still holds the picture last presented, so
-    // that part of it can be repainted.
-    bool back_buffer_kept() const { return copy_ != nullptr && kept_; }
+    // Whether the back buffer still holds the picture last presented for a
+    // framebuffer `width` by `height`, so that part of it can be repainted. A
+    // resized framebuffer holds nothing of it, and is swapped whole.
+    bool back_buffer_kept(int width, int height) const {
+        return copy_ != nullptr && kept_ && width == width_ && height == height_;
+    }
     // Puts `region` of the back buffer (framebuffer pixels, top-left origin,
     // of a framebuffer `width` by `height`) on screen; the whole buffer is
     // swapped where no copy is possible, and when the framebuffer's size

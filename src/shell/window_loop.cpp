@@ -254,7 +254,8 @@ struct FrameLoop {
 // The part of the window to repaint for the frame just laid out.
 orva::PixelRect region_to_repaint(FrameLoop& loop, const ImDrawData& data) {
     const orva::PixelRect whole = orva::whole_framebuffer(data);
-    if (!loop.presenter.back_buffer_kept() || !orva::can_clip_exactly(data)) {
+    if (!loop.presenter.back_buffer_kept(whole.width, whole.height) ||
+        !orva::can_clip_exactly(data)) {
         return whole;
     }
     const orva::PixelRect changed = loop.picture.changed_rect();
