@@ -31,7 +31,7 @@ void FramePresenter::present(const PixelRect& region, int width, int height) {
     if (region.empty()) {
         return;  // a window without pixels (minimised): nothing to copy, and X refuses it
     }
-    if (copy_ == nullptr || width != width_ || height != height_) {
+    if (copy_ == nullptr || lost_ || width != width_ || height != height_) {
         swap();
         width_ = width;
         height_ = height;
@@ -46,6 +46,7 @@ void FramePresenter::present(const PixelRect& region, int width, int height) {
 void FramePresenter::swap() {
     glfwSwapBuffers(window_);
     kept_ = false;
+    lost_ = false;
 }
 
 }  // namespace orva

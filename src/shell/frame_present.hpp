@@ -23,6 +23,9 @@ class FramePresenter {
     bool back_buffer_kept(int width, int height) const {
         return copy_ != nullptr && kept_ && width == width_ && height == height_;
     }
+    // The window's pixels were lost (exposed, resized): the next present
+    // swaps the whole buffer rather than copying a part of it.
+    void forget() { lost_ = true; }
     // Puts `region` of the back buffer (framebuffer pixels, top-left origin,
     // of a framebuffer `width` by `height`) on screen; the whole buffer is
     // swapped where no copy is possible, and when the framebuffer's size
@@ -40,6 +43,7 @@ class FramePresenter {
     unsigned long drawable_ = 0;
     CopySubBuffer copy_ = nullptr;
     bool kept_ = false;
+    bool lost_ = false;
     int width_ = 0;
     int height_ = 0;
 };

@@ -287,6 +287,7 @@ void run_frame(FrameLoop& loop, double now) {
     if (g_picture_lost) {
         g_picture_lost = false;
         loop.picture.forget();
+        loop.presenter.forget();
     }
     ImDrawData& data = *ImGui::GetDrawData();
     if (!loop.picture.differs(data)) {
