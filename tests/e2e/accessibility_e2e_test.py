@@ -209,6 +209,21 @@ class Client(unittest.TestCase):
     """A client's view of the window on the bus: the application, its frame
     and the controls, read and worked through pyatspi."""
 
+    def start_window(self):
+        """Turns accessibility on, starts the window and waits until its
+        application is on the bus and its first frames have filled the tree."""
+        import pyatspi  # imported where the private session bus is
+        self.pyatspi = pyatspi
+        set_accessibility(True)
+        self.program = Program(program_env())
+        self.addCleanup(self.program.close)
+        self.app = wait_until(self.find_app, timeout=10)
+        self.assertIsNotNone(self.app, "no application named %r on the bus; it printed %r"
+                             % (APP_TITLE, self.program.output()))
+        self.frame = self.app.getChildAtIndex(0)
+        self.assertTrue(wait_until(lambda: self.frame.childCount >= len(TREE_UK)),
+                        "the frame has %d children" % self.frame.childCount)
+
     def find_app(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
@@ -243,19 +258,8 @@ class AccessibleWindow(Client):
     """The window with a client on the bus: accessibility is on before it starts."""
 
     def setUp(self):
-        import pyatspi  # imported where the private session bus is
-        self.pyatspi = pyatspi
-        set_accessibility(True)
         self.events = []
-        self.program = Program(program_env())
-        self.addCleanup(self.program.close)
-        self.app = wait_until(self.find_app, timeout=10)
-        self.assertIsNotNone(self.app, "no application named %r on the bus; it printed %r"
-                             % (APP_TITLE, self.program.output()))
-        self.frame = self.app.getChildAtIndex(0)
-        # The first frames fill the tree.
-        self.assertTrue(wait_until(lambda: self.frame.childCount >= len(TREE_UK)),
-                        "the frame has %d children" % self.frame.childCount)
+        self.start_window()
         # The window has the keyboard focus, as a window manager gives it.
         self.focus_window()
 
@@ -580,17 +584,7 @@ class OnWayland(Client):
     which has no screen position there."""
 
     def setUp(self):
-        import pyatspi
-        self.pyatspi = pyatspi
-        set_accessibility(True)
-        self.program = Program(program_env())
-        self.addCleanup(self.program.close)
-        self.app = wait_until(self.find_app, timeout=10)
-        self.assertIsNotNone(self.app, "no application named %r on the bus; it printed %r"
-                             % (APP_TITLE, self.program.output()))
-        self.frame = self.app.getChildAtIndex(0)
-        self.assertTrue(wait_until(lambda: self.frame.childCount >= len(TREE_UK)),
-                        "the frame has %d children" % self.frame.childCount)
+        self.start_window()
 
     def boxes(self, coords):
         return {c.name: tuple(c.queryComponent().getExtents(coords))
