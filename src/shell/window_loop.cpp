@@ -262,25 +262,33 @@ orva::PixelRect region_to_repaint(FrameLoop& loop, const ImDrawData& data) {
     return changed.empty() ? whole : changed;
 }
 
-// Lays out one frame: the toolkit's frame, the accessibility record published.
-void lay_out(FrameLoop& loop) {
+// Lays out one frame, the toolkit's frame; while a client may listen, what
+// it told the desktop's record. Without one the frame is as it always was.
+std::optional<orva::AccessRecord> lay_out(FrameLoop& loop) {
     new_frame(loop.window, loop.follower);
-    // Recorded only while a client may listen: without one the frame is as
-    // it always was.
-    orva::AccessRecord record;
-    orva::set_access_record(loop.desktop.active() ? &record : nullptr);
+    std::optional<orva::AccessRecord> record;
+    if (loop.desktop.active()) {
+        record.emplace();
+    }
+    orva::set_access_record(record ? &*record : nullptr);
     orva::step_frame(loop.app);
     orva::set_access_record(nullptr);
-    loop.desktop.publish(record, orva::window_place(loop.window.handle));
+    return record;
 }
 
-// One frame at `now`: laid out and given the input always; rendered and put
-// on screen only when its picture is not the one on screen, and only when
-// the pacer lets it show now (else it is held for the pace).
-void run_frame(FrameLoop& loop, double now) {
-    loop.pacer.began(now);
-    lay_out(loop);
-    loop.pacer.laid_out(glfwGetTime() - now);
+// Tells the desktop's clients of the frame just laid out. Done once the
+// frame is on screen: the window's place costs three round trips to the X
+// server, which a key's way to the screen need not wait for.
+void publish(FrameLoop& loop, const std::optional<orva::AccessRecord>& record) {
+    if (record) {
+        loop.desktop.publish(*record, orva::window_place(loop.window.handle));
+    }
+}
+
+// The frame just laid out, rendered and put on screen only when its picture
+// is not the one on screen, and only when the pacer lets it show now (else
+// it is held for the pace).
+void show_frame(FrameLoop& loop, double now) {
     if (loop.settle.changed(loop.app)) {
         loop.pacer.settle();
     }
@@ -303,6 +311,16 @@ void run_frame(FrameLoop& loop, double now) {
     loop.presenter.present(region, whole.width, whole.height);
     loop.picture.shown();
     loop.pacer.shown(now);
+}
+
+// One frame at `now`: laid out and given the input always, then shown as
+// show_frame decides.
+void run_frame(FrameLoop& loop, double now) {
+    loop.pacer.began(now);
+    const std::optional<orva::AccessRecord> record = lay_out(loop);
+    loop.pacer.laid_out(glfwGetTime() - now);
+    show_frame(loop, now);
+    publish(loop, record);
 }
 
 // Takes what GLFW and the desktop's clients have gathered since the loop
@@ -390,7 +408,7 @@ void run_window(Window& window) {
     {
         const double now = glfwGetTime();
         loop.pacer.began(now);
-        lay_out(loop);
+        const std::optional<orva::AccessRecord> record = lay_out(loop);
         loop.settle.changed(app);
         ImDrawData& data = *ImGui::GetDrawData();
         loop.picture.differs(data);
@@ -399,6 +417,7 @@ void run_window(Window& window) {
         loop.presenter.swap();
         loop.picture.shown();
         loop.pacer.shown(now);
+        publish(loop, record);
         loop.pacer.settle();  // the frames after the map settle what it started
     }
     // The rest of the fonts, the monospace face of opened texts among them,
