@@ -389,7 +389,7 @@ bool Desktop::take_frame_wanted() {
     return wanted;
 }
 
-bool Desktop::wait(int display_fd, double seconds) {
+bool Desktop::wait(int display_fd, int other_fd, double seconds) {
     GMainContext* context = g_main_context_default();
     if (!g_main_context_acquire(context)) {
         return false;
@@ -406,21 +406,24 @@ bool Desktop::wait(int display_fd, double seconds) {
     }
     fds.resize(static_cast<std::size_t>(count));
     const double limit_ms = std::ceil(seconds * 1000.0);
-    gint wait_ms = limit_ms >= static_cast<double>(INT_MAX) ? INT_MAX
-                   : limit_ms <= 0.0                        ? 0
-                                                            : static_cast<gint>(limit_ms);
-    if (timeout >= 0 && timeout < wait_ms) {
+    gint wait_ms = std::isinf(seconds)                        ? -1
+                   : limit_ms >= static_cast<double>(INT_MAX) ? INT_MAX
+                   : limit_ms <= 0.0                          ? 0
+                                                              : static_cast<gint>(limit_ms);
+    if (timeout >= 0 && (wait_ms < 0 || timeout < wait_ms)) {
         wait_ms = timeout;
+    }
+    // The descriptors of the caller's go after the context's, which are
+    // checked alone below.
+    if (other_fd >= 0) {
+        fds.push_back(GPollFD{other_fd, G_IO_IN, 0});
     }
     if (display_fd >= 0) {
         fds.push_back(GPollFD{display_fd, G_IO_IN, 0});
     }
     g_poll(fds.data(), static_cast<guint>(fds.size()), wait_ms);
-    bool display_ready = false;
-    if (display_fd >= 0) {
-        display_ready = fds.back().revents != 0;
-        fds.pop_back();
-    }
+    const bool display_ready = display_fd >= 0 && fds.back().revents != 0;
+    fds.resize(static_cast<std::size_t>(count));
     if (g_main_context_check(context, priority, fds.data(), count)) {
         g_main_context_dispatch(context);
     }

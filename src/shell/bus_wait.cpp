@@ -2,8 +2,11 @@
 
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 // GLFW's X11 display, as glfw3native.h declares it; null (weak) in a GLFW
 // built without X11.
@@ -28,22 +31,58 @@ Display* x11_display() {
     return glfwGetX11Display != nullptr ? glfwGetX11Display() : nullptr;
 }
 
-}  // namespace
-
-void wait_for_events(access::Desktop& desktop, double seconds) {
-    if (!desktop.watching()) {
+// GLFW takes a finite time-out only.
+void glfw_wait(double seconds) {
+    if (std::isinf(seconds)) {
+        glfwWaitEvents();
+    } else {
         glfwWaitEventsTimeout(seconds);
+    }
+}
+
+// Waits for the display's connection or `watched`, `seconds` at most.
+void poll_display(Display* display, int watched, double seconds) {
+    // Events Xlib has already read would not wake a poll of its socket.
+    if (XPending(display) != 0) {
         return;
     }
+    pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0}, {watched, POLLIN, 0}};
+    const double ms = std::ceil(seconds * 1000.0);
+    const int timeout = std::isinf(seconds)                  ? -1
+                        : ms >= static_cast<double>(INT_MAX) ? INT_MAX
+                        : ms <= 0.0                          ? 0
+                                                             : static_cast<int>(ms);
+    ::poll(fds, 2, timeout);  // an interrupted poll just ends the wait early
+}
+
+}  // namespace
+
+bool waits_on_descriptors() {
+    return x11_display() != nullptr;
+}
+
+void wait_for_events(access::Desktop& desktop, int watched, double seconds) {
     Display* display = x11_display();
     if (display == nullptr) {
-        glfwWaitEventsTimeout(desktop.active() ? std::min(seconds, BUS_SERVICE_SECONDS) : seconds);
+        watched = -1;
+    }
+    if (!desktop.watching()) {
+        if (watched >= 0) {
+            poll_display(display, watched, seconds);
+            glfwPollEvents();
+        } else {
+            glfw_wait(seconds);
+        }
+        return;
+    }
+    if (display == nullptr) {
+        glfw_wait(desktop.active() ? std::min(seconds, BUS_SERVICE_SECONDS) : seconds);
         desktop.serve();
         return;
     }
     // Events Xlib has already read would not wake a poll of its socket.
     if (XPending(display) == 0) {
-        desktop.wait(ConnectionNumber(display), seconds);
+        desktop.wait(ConnectionNumber(display), watched, seconds);
     } else {
         desktop.serve();
     }

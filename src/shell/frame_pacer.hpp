@@ -24,7 +24,8 @@ double refresh_period(int refresh_hz);
 class FramePacer {
   public:
     // Without events the loop still wakes this often, so that the caller can
-    // see whether the vault indicator went out of date.
+    // see whether the vault indicator went out of date (where it cannot be
+    // told of the file's changes instead).
     static constexpr double IDLE_WAKE_SECONDS = 0.5;
     // The most of its time the loop spends laying out frames for motion.
     static constexpr double MOTION_LAYOUT_SHARE = 0.2;

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "shell/frame_settle.hpp"
 #include "shell/frame_step.hpp"
 #include "shell/key_feed.hpp"
+#include "shell/vault_watch.hpp"
 #include "shell/window_options.hpp"
 #include "toolkit/glfw_input.hpp"
 #include "toolkit/memory.hpp"
@@ -431,6 +433,7 @@ void run_window(Window& window) {
     }
     hand_on_waiting_input(key_feed, loop.pacer);
 
+    VaultWatch vault_watch;
     while (!glfwWindowShouldClose(window.handle)) {
         if (g_display_moved) {
             g_display_moved = false;
@@ -440,12 +443,19 @@ void run_window(Window& window) {
         const unsigned asked = g_asked;
         const unsigned moved = g_moved;
         if (!step.draw) {
-            wait_for_events(desktop, step.wait);
+            // Idle, the loop waits for the vault's folder to change where it
+            // can be told of it, and otherwise wakes on the pacer's timer to
+            // look at the file.
+            const bool told = step.idle && vault_watch.reliable() && waits_on_descriptors();
+            wait_for_events(desktop, told ? vault_watch.fd() : -1,
+                            told ? std::numeric_limits<double>::infinity() : step.wait);
             take_events(loop, asked, moved);
+            vault_watch.take_changes();
             if (step.idle && g_asked == asked && g_moved == moved &&
                 orva::vault_indicator_outdated(app)) {
-                // Woken by the time-out alone, only the vault indicator can
-                // have changed: an unchanged window is not drawn again.
+                // Woken by the folder or the timer alone, only the vault
+                // indicator can have changed: an unchanged window is not
+                // drawn again.
                 loop.pacer.request_frame();
             }
             continue;

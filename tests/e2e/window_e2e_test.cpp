@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "failure_picture.hpp"
@@ -350,6 +351,43 @@ TEST_F(Window, IndicatorFollowsAVaultMadeOrRemovedByAnotherProgram) {
     start = Clock::now();
     ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, BAD); }));
     EXPECT_LT(Clock::now() - start, 1s) << "the indicator took too long to show the removal";
+}
+
+// How often the program's main thread was given a CPU so far (the third
+// field of its schedstat): one more for every time it woke.
+long main_thread_runs(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                     "/schedstat");
+    long on_cpu = 0, waiting = 0, runs = -1;
+    in >> on_cpu >> waiting >> runs;
+    return runs;
+}
+
+// Nothing wakes an idle window: the vault's folder is watched instead of the
+// file being looked at on a timer (twice a second before).
+TEST_F(Window, AnIdleWindowDoesNotWake) {
+    ASSERT_TRUE(see([](const Image&, const View& v) { return v.complete(); }));
+    const int pid = s().app().pid();
+    // The start-up frames and the fonts completed after them, on a loaded
+    // machine too: settled once half a second went by without a run.
+    long before = main_thread_runs(pid);
+    ASSERT_GE(before, 0);
+    for (auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+        std::this_thread::sleep_for(500ms);
+        const long now = main_thread_runs(pid);
+        if (now == before) {
+            break;
+        }
+        before = now;
+    }
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(main_thread_runs(pid) - before, 0) << "times the idle window woke in 2 s";
+
+    // And it still follows the file the moment it comes.
+    std::ofstream(s().vault(), std::ios::binary) << std::string(test::CREATED_VAULT_SIZE, '\x5a');
+    const auto start = Clock::now();
+    ASSERT_TRUE(see([&](const Image& i, const View& v) { return vault_shows(i, v, GOOD); }));
+    EXPECT_LT(Clock::now() - start, 1s);
 }
 
 TEST_F(Window, LanguageToggleSwitchesEveryTextAndKeepsTheWindowTitle) {
