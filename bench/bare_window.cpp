@@ -1,5 +1,5 @@
 // The baseline of the window figures: a bare Dear ImGui window built from the
-// same Debian packages as the program (ImGui 1.86, GLFW, OpenGL 3.2 core),
+// same Debian packages as the program (ImGui 1.86 or 1.90, GLFW, OpenGL 3.2 core),
 // written as a plain ImGui program is: 640 x 620, one DejaVu Sans face loaded
 // by its path, one line of text, one masked field to paste into, one button,
 // and one frame drawn for every wake-up from glfwWaitEvents. It prints the
@@ -74,6 +74,12 @@ int main() {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
+#if IMGUI_VERSION_NUM >= 18700
+    // From 1.87 ImGui may spread one wake-up's events over several frames (a
+    // key's press, then the character it typed); a window that draws one
+    // frame per wake-up would show the character only at the next event.
+    io.ConfigInputTrickleEventQueue = false;
+#endif
     ImGui::StyleColorsDark();
     io.Fonts->AddFontFromFileTTF(FONT_FILE, FONT_PIXELS);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
