@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -415,15 +416,34 @@ bool find_target(Display* display, int pid, Target& target) {
     return true;
 }
 
-int motion(Display* display, int pid, double seconds) {
+// A window of the process and the counter of its frames, or why there is
+// none: what every measurement of a window starts with.
+struct Watched {
     Target target;
-    if (!find_target(display, pid, target)) {
-        return fail("no window of that process");
+    std::optional<FrameCounter> counter;
+    const char* failure = nullptr;
+};
+
+Watched watch_window(Display* display, int pid) {
+    Watched watched;
+    if (!find_target(display, pid, watched.target)) {
+        watched.failure = "no window of that process";
+        return watched;
     }
-    FrameCounter counter(display, target.window);
-    if (!counter.ready()) {
-        return fail("the X server has no Damage extension");
+    watched.counter.emplace(display, watched.target.window);
+    if (!watched.counter->ready()) {
+        watched.failure = "the X server has no Damage extension";
     }
+    return watched;
+}
+
+int motion(Display* display, int pid, double seconds) {
+    Watched watched = watch_window(display, pid);
+    if (watched.failure != nullptr) {
+        return fail(watched.failure);
+    }
+    const Target& target = watched.target;
+    FrameCounter& counter = *watched.counter;
     FrameCount count;
     counter.until_quiet(count, 5.0);  // what came before the motion is not counted
     count = {};
@@ -517,19 +537,17 @@ void print_latencies(const std::vector<double>& latencies) {
 }
 
 int keys(Display* display, int pid, const std::string& rhythm, int presses, int row) {
-    Target target;
-    if (!find_target(display, pid, target)) {
-        return fail("no window of that process");
-    }
     const bool isolated = rhythm == "isolated";
     const bool steady = rhythm == "steady";
     if (!isolated && !steady && rhythm != "random") {
         return fail("the rhythm is isolated, random or steady");
     }
-    FrameCounter counter(display, target.window);
-    if (!counter.ready()) {
-        return fail("the X server has no Damage extension");
+    Watched watched = watch_window(display, pid);
+    if (watched.failure != nullptr) {
+        return fail(watched.failure);
     }
+    const Target& target = watched.target;
+    FrameCounter& counter = *watched.counter;
     XSetInputFocus(display, target.window, RevertToParent, CurrentTime);
     XSync(display, False);
     FrameCount count;
@@ -575,14 +593,12 @@ int keys(Display* display, int pid, const std::string& rhythm, int presses, int 
 }
 
 int hover(Display* display, int pid, int column, int edge, double seconds) {
-    Target target;
-    if (!find_target(display, pid, target)) {
-        return fail("no window of that process");
+    Watched watched = watch_window(display, pid);
+    if (watched.failure != nullptr) {
+        return fail(watched.failure);
     }
-    FrameCounter counter(display, target.window);
-    if (!counter.ready()) {
-        return fail("the X server has no Damage extension");
-    }
+    const Target& target = watched.target;
+    FrameCounter& counter = *watched.counter;
     // Up and down column `column` across `edge`, the bottom edge of the widget,
     // every 5 ms: 4 pixels a step over the 40 pixels below it, 1 a step over
     // the 12 inside it, so a crossing's frames land before the next one.
@@ -663,14 +679,12 @@ bool holds_colour(Display* display, const Target& target, unsigned long red, uns
 }
 
 int outcome(Display* display, int pid, const char* key_name, int red, int green, int blue) {
-    Target target;
-    if (!find_target(display, pid, target)) {
-        return fail("no window of that process");
+    Watched watched = watch_window(display, pid);
+    if (watched.failure != nullptr) {
+        return fail(watched.failure);
     }
-    FrameCounter counter(display, target.window);
-    if (!counter.ready()) {
-        return fail("the X server has no Damage extension");
-    }
+    const Target& target = watched.target;
+    FrameCounter& counter = *watched.counter;
     const KeySym symbol = XStringToKeysym(key_name);
     if (symbol == NoSymbol) {
         return fail("no such key");

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cmath>
 #include <map>
 #include <string>
@@ -389,7 +388,7 @@ bool Desktop::take_frame_wanted() {
     return wanted;
 }
 
-bool Desktop::wait(int display_fd, int other_fd, double seconds) {
+bool Desktop::wait(int display_fd, int other_fd, int timeout_ms) {
     GMainContext* context = g_main_context_default();
     if (!g_main_context_acquire(context)) {
         return false;
@@ -405,11 +404,7 @@ bool Desktop::wait(int display_fd, int other_fd, double seconds) {
         fds.resize(static_cast<std::size_t>(count));
     }
     fds.resize(static_cast<std::size_t>(count));
-    const double limit_ms = std::ceil(seconds * 1000.0);
-    gint wait_ms = std::isinf(seconds)                        ? -1
-                   : limit_ms >= static_cast<double>(INT_MAX) ? INT_MAX
-                   : limit_ms <= 0.0                          ? 0
-                                                              : static_cast<gint>(limit_ms);
+    gint wait_ms = timeout_ms;
     if (timeout >= 0 && (wait_ms < 0 || timeout < wait_ms)) {
         wait_ms = timeout;
     }

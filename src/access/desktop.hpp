@@ -44,9 +44,10 @@ class Desktop {
     bool active() const;
 
     // Waits for the window's events on `display_fd` (-1: none), for
-    // `other_fd` to turn readable (-1: none) or for the bus's, `seconds` at
-    // most, and serves the bus. True when the display has input.
-    bool wait(int display_fd, int other_fd, double seconds);
+    // `other_fd` to turn readable (-1: none) or for the bus's, `timeout_ms`
+    // at most (-1: no limit), and serves the bus. True when the display has
+    // input.
+    bool wait(int display_fd, int other_fd, int timeout_ms);
     // Serves what the bus has ready, without waiting.
     void serve();
     // Whether a frame is wanted: the bridge just came up, or a client asked

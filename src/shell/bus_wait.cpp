@@ -40,19 +40,14 @@ void glfw_wait(double seconds) {
     }
 }
 
-// Waits for the display's connection or `watched`, `seconds` at most.
-void poll_display(Display* display, int watched, double seconds) {
-    // Events Xlib has already read would not wake a poll of its socket.
-    if (XPending(display) != 0) {
-        return;
+// A poll's time-out for `seconds`, in whole milliseconds rounded up; -1 (no
+// limit) for infinity.
+int poll_timeout_ms(double seconds) {
+    if (std::isinf(seconds)) {
+        return -1;
     }
-    pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0}, {watched, POLLIN, 0}};
     const double ms = std::ceil(seconds * 1000.0);
-    const int timeout = std::isinf(seconds)                  ? -1
-                        : ms >= static_cast<double>(INT_MAX) ? INT_MAX
-                        : ms <= 0.0                          ? 0
-                                                             : static_cast<int>(ms);
-    ::poll(fds, 2, timeout);  // an interrupted poll just ends the wait early
+    return ms >= static_cast<double>(INT_MAX) ? INT_MAX : ms <= 0.0 ? 0 : static_cast<int>(ms);
 }
 
 }  // namespace
@@ -64,27 +59,24 @@ bool waits_on_descriptors() {
 void wait_for_events(access::Desktop& desktop, int watched, double seconds) {
     Display* display = x11_display();
     if (display == nullptr) {
-        watched = -1;
-    }
-    if (!desktop.watching()) {
-        if (watched >= 0) {
-            poll_display(display, watched, seconds);
-            glfwPollEvents();
-        } else {
-            glfw_wait(seconds);
-        }
-        return;
-    }
-    if (display == nullptr) {
+        // GLFW waits on descriptors of its own; while a client may listen the
+        // wait ends often enough to serve the bus.
         glfw_wait(desktop.active() ? std::min(seconds, BUS_SERVICE_SECONDS) : seconds);
         desktop.serve();
         return;
     }
+    if (!desktop.watching() && watched < 0) {
+        glfw_wait(seconds);
+        return;
+    }
     // Events Xlib has already read would not wake a poll of its socket.
-    if (XPending(display) == 0) {
-        desktop.wait(ConnectionNumber(display), watched, seconds);
-    } else {
+    if (XPending(display) != 0) {
         desktop.serve();
+    } else if (desktop.watching()) {
+        desktop.wait(ConnectionNumber(display), watched, poll_timeout_ms(seconds));
+    } else {
+        pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0}, {watched, POLLIN, 0}};
+        ::poll(fds, 2, poll_timeout_ms(seconds));  // an interrupted poll ends the wait early
     }
     glfwPollEvents();
 }

@@ -434,6 +434,7 @@ void run_window(Window& window) {
     hand_on_waiting_input(key_feed, loop.pacer);
 
     VaultWatch vault_watch;
+    const bool can_wait_for_vault = waits_on_descriptors();
     while (!glfwWindowShouldClose(window.handle)) {
         if (g_display_moved) {
             g_display_moved = false;
@@ -446,7 +447,7 @@ void run_window(Window& window) {
             // Idle, the loop waits for the vault's folder to change where it
             // can be told of it, and otherwise wakes on the pacer's timer to
             // look at the file.
-            const bool told = step.idle && vault_watch.reliable() && waits_on_descriptors();
+            const bool told = step.idle && can_wait_for_vault && vault_watch.reliable();
             wait_for_events(desktop, told ? vault_watch.fd() : -1,
                             told ? std::numeric_limits<double>::infinity() : step.wait);
             take_events(loop, asked, moved);
